@@ -1,0 +1,50 @@
+# Build settings shared by every Sorvelin target.
+
+add_library(sorvelin_warnings INTERFACE)
+add_library(Sorvelin::warnings ALIAS sorvelin_warnings)
+target_compile_options(sorvelin_warnings INTERFACE -Wall -Wextra -Wpedantic
+  $<$<BOOL:${SORVELIN_WERROR}>:-Werror>)
+
+if(SORVELIN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Test binaries live outside the run directory, so that it holds only what the program ships.
+set(SORVELIN_TEST_DIR "${CMAKE_BINARY_DIR}/tests")
+
+# sorvelin_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [LABELS <labels...>]
+#                   [QT] [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>])
+# Builds one test executable and registers its cases with CTest. GoogleTest executables are
+# registered case by case; QT marks a Qt Test executable, registered as one test.
+function(sorvelin_add_test name)
+  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} Sorvelin::warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SORVELIN_TEST_DIR}")
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(env "SORVELIN_RUN_DIR=${SORVELIN_RUN_DIR}" ${ARG_ENVIRONMENT})
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE Qt6::Test)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "${env}")
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+  endif()
+endfunction()
+
+# sorvelin_outside_library(<target>) gives a shared library the file name that the program looks
+# for in its run directory: <target>'s OUTPUT_NAME followed by ".dll", on every platform.
+function(sorvelin_outside_library target file_name)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME "${file_name}" SUFFIX ".dll"
+    LIBRARY_OUTPUT_DIRECTORY "${SORVELIN_RUN_DIR}"
+    RUNTIME_OUTPUT_DIRECTORY "${SORVELIN_RUN_DIR}"
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

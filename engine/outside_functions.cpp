@@ -1,0 +1,160 @@
+#include "engine/outside_functions.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "engine/dynamic_library.h"
+#include "engine/fatal_error.h"
+#include "engine/run_directory.h"
+
+namespace sorvelin {
+namespace {
+
+std::size_t IndexOf(OutsideFunction function) { return static_cast<std::size_t>(function); }
+
+template <typename Function>
+Function Bound(OutsideFunction function) {
+  return reinterpret_cast<Function>(OutsideFunctionTable::Instance().Resolve(function));
+}
+
+// Calls an outside function. On 32-bit x86 a library built with another calling convention
+// would leave the stack unbalanced, which the original convention reports as a fatal error; the
+// stack pointer is compared around the call there. On every other target the platform has one
+// calling convention for C functions, so caller and callee cannot disagree and a plain call is
+// all there is.
+template <typename Function, typename... Args>
+auto CheckedCall(Function function, Args... args) {
+#if defined(_MSC_VER) && defined(_M_IX86)
+  std::uintptr_t before = 0;
+  std::uintptr_t after = 0;
+  __asm mov before, esp;
+  auto result = function(args...);
+  __asm mov after, esp;
+  if (before != after) {
+    ReportFatalError(UnbalancedStackMessage());
+  }
+  return result;
+#else
+  return function(args...);
+#endif
+}
+
+}  // namespace
+
+std::string MissingOutsideFunctionMessage(std::string_view library, std::string_view function) {
+  std::string message = "运行时出错!\n\n错误信息：无法找到指定DLL库文件“";
+  message += library;
+  message += "”中的输出命令“";
+  message += function;
+  message += "”";
+  return message;
+}
+
+std::string UnbalancedStackMessage() {
+  return "运行时出错!\n\n错误代码：6\n\n错误信息：调用DLL命令后发现堆栈错误";
+}
+
+OutsideFunctionTable& OutsideFunctionTable::Instance() {
+  static OutsideFunctionTable table;
+  return table;
+}
+
+void OutsideFunctionTable::SetRunDirectory(std::string run_directory) {
+  run_directory_ = std::move(run_directory);
+}
+
+void* OutsideFunctionTable::LoadLibrary(std::string_view file_name) {
+  for (Library& library : libraries_) {
+    if (library.handle != nullptr && library.file_name == file_name) {
+      return library.handle;
+    }
+  }
+  void* handle = nullptr;
+  if (!run_directory_.empty()) {
+    handle = dynamic_library::Open(PathInRunDirectory(run_directory_, file_name));
+  }
+  if (handle == nullptr) {
+    handle = dynamic_library::Open(std::string(file_name));
+  }
+  if (handle == nullptr) {
+    return nullptr;
+  }
+  for (Library& library : libraries_) {
+    if (library.handle == nullptr) {
+      library = {std::string(file_name), handle};
+      return handle;
+    }
+  }
+  // Only two library names exist in the table, so a free slot is always found above.
+  return handle;
+}
+
+void* OutsideFunctionTable::Resolve(OutsideFunction function) {
+  const std::size_t index = IndexOf(function);
+  if (bound_[index] != nullptr) {
+    return bound_[index];
+  }
+  const OutsideFunctionName& name = kOutsideFunctionNames[index];
+  void* library = LoadLibrary(name.library);
+  void* address = nullptr;
+  if (library != nullptr) {
+    address = dynamic_library::Find(library, std::string(name.function).c_str());
+  }
+  if (address == nullptr) {
+    ReportFatalError(MissingOutsideFunctionMessage(name.library, name.function));
+  }
+  bound_[index] = address;
+  return address;
+}
+
+void OutsideFunctionTable::SetFake(OutsideFunction function, void* address) {
+  bound_[IndexOf(function)] = address;
+}
+
+void OutsideFunctionTable::ReleaseLibraries() {
+  bound_.fill(nullptr);
+  for (Library& library : libraries_) {
+    if (library.handle != nullptr) {
+      dynamic_library::Close(library.handle);
+    }
+    library = {};
+  }
+}
+
+namespace outside {
+
+int QTTSInit(const char* configs) {
+  return CheckedCall(Bound<QTTSInitFunction>(OutsideFunction::kQTTSInit), configs);
+}
+
+const char* QTTSSessionBegin(const char* params, int* error_code) {
+  return CheckedCall(Bound<QTTSSessionBeginFunction>(OutsideFunction::kQTTSSessionBegin), params,
+                     error_code);
+}
+
+int QTTSTextPut(const char* session_id, const char* text, int text_length, const char* params) {
+  return CheckedCall(Bound<QTTSTextPutFunction>(OutsideFunction::kQTTSTextPut), session_id, text,
+                     text_length, params);
+}
+
+const void* QTTSAudioGet(const char* session_id, int* audio_length, int* synth_status,
+                         int* error_code) {
+  return CheckedCall(Bound<QTTSAudioGetFunction>(OutsideFunction::kQTTSAudioGet), session_id,
+                     audio_length, synth_status, error_code);
+}
+
+int QTTSSessionEnd(const char* session_id, const char* hints) {
+  return CheckedCall(Bound<QTTSSessionEndFunction>(OutsideFunction::kQTTSSessionEnd), session_id,
+                     hints);
+}
+
+int QTTSFini() { return CheckedCall(Bound<QTTSFiniFunction>(OutsideFunction::kQTTSFini)); }
+
+int SkinH_AttachRes(const unsigned char* image, int length, const char* password, int a, int b,
+                    int c) {
+  return CheckedCall(Bound<SkinHAttachResFunction>(OutsideFunction::kSkinHAttachRes), image,
+                     length, password, a, b, c);
+}
+
+}  // namespace outside
+}  // namespace sorvelin

@@ -1,0 +1,32 @@
+// Turning the window's text (UTF-8 inside the program) into the bytes handed to outside
+// libraries. Texts that the program passes to them are in the ANSI code page: GBK on Chinese
+// Windows; elsewhere GB18030, which gives the same bytes as GBK for every GBK character and can
+// represent every other character too.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sorvelin {
+
+enum class TextEncoding {
+  kAnsiCodePage,  // GB18030 outside Windows
+  kBig5,
+  kUtf16Le,  // no byte-order mark
+  kUtf8,
+};
+
+// The encoding that a text-encoding choice names: AUTO, GB2312, GBK and GB18030 go out in the
+// ANSI code page, BIG5, UNICODE and UTF8 in those encodings. Unknown names use the code page.
+TextEncoding TextEncodingForName(std::string_view name);
+
+// Encodes UTF-8 text. A character that the encoding cannot represent, and every invalid UTF-8
+// sequence, becomes "?".
+std::string EncodeText(std::string_view utf8, TextEncoding encoding);
+
+// UTF-8 text as ANSI code page bytes: the form of every text handed to an outside library.
+inline std::string ToAnsiCodePage(std::string_view utf8) {
+  return EncodeText(utf8, TextEncoding::kAnsiCodePage);
+}
+
+}  // namespace sorvelin

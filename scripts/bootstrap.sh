@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Sorvelin need.
+# Packages already installed are skipped, so a second run does nothing.
+# Works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config
+  # window toolkit, sound output, font matching
+  qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libfontconfig-dev
+  # fonts covering Chinese: a sans and a serif (Song) face
+  fonts-noto-cjk
+  # speech engine
+  libespeak-ng-dev espeak-ng-data libspeex-dev libopencore-amrnb-dev
+  libopencore-amrwb-dev libvo-amrwbenc-dev libsoxr-dev libpugixml-dev
+  # command-line speaker
+  libcli11-dev
+  # tests: unit tests, a virtual display, a private sound server
+  libgtest-dev libgmock-dev xvfb xauth pulseaudio pulseaudio-utils
+  # benchmark peers: the same work done by command-line tools
+  espeak-ng sox speex
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "bootstrap: installing ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "bootstrap: missing packages (${missing[*]}) and neither root nor sudo is available" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
