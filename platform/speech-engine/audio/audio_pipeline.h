@@ -1,0 +1,55 @@
+// The speech engine's audio stage: everything between the synthesizer's samples and the pieces
+// handed to the caller. Volume, the optional background bed, resampling to the delivered rate and
+// the round trip through the session's codec at its level, streaming, one instance per session.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace msc::audio {
+
+// The audio encodings a session can ask for ("aue"); the -fx variants are fixed-point builds of
+// their base codecs and sound the same.
+enum class Codec { kRaw, kSpeex, kSpeexWb, kAmr, kAmrFx, kAmrWb, kAmrWbFx };
+
+// The codec an "aue" name stands for ("raw", "speex", "speex-wb", "amr", "amr-fx", "amr-wb",
+// "amr-wb-fx"); nullopt for any other name.
+std::optional<Codec> CodecForName(std::string_view name);
+// The levels a codec accepts: 0..10 for the speex family, 0..7 for the amr family; raw has none.
+int MaxLevel(Codec codec);
+
+struct PipelineSettings {
+  int input_rate = 22050;  // the synthesizer's sample rate
+  int output_rate = 16000;  // the delivered rate: 8000 or 16000
+  Codec codec = Codec::kRaw;
+  int level = 0;  // speex quality or AMR mode; ignored for raw
+  bool background = false;  // mix the background bed under the speech
+  int volume = 5;  // 0 silent, 5 unchanged, 10 loud without clipping
+};
+
+// Streaming processor: synthesizer samples in, delivered samples (16-bit mono at output_rate)
+// out. Not thread-safe: one session's worker uses it.
+class AudioPipeline {
+ public:
+  // The settings must be valid (a known codec, a level within MaxLevel, a rate of 8000 or 16000).
+  explicit AudioPipeline(const PipelineSettings& settings);
+  ~AudioPipeline();
+  AudioPipeline(const AudioPipeline&) = delete;
+  AudioPipeline& operator=(const AudioPipeline&) = delete;
+
+  // Appends the output for these input samples to `out` (possibly nothing yet: codecs and the
+  // resampler hold back up to a frame or two).
+  void Process(std::span<const std::int16_t> input, std::vector<std::int16_t>& out);
+  // Flushes everything still held back into `out`. Call once, after the last Process.
+  void Finish(std::vector<std::int16_t>& out);
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace msc::audio
