@@ -17,7 +17,9 @@ int ComboOptionList::InsertItem(int index, std::string_view text) {
   return index;
 }
 
-int ComboOptionList::AddItem(std::string_view text) { return InsertItem(combo_->count(), text); }
+int ComboOptionList::AddItem(std::string_view text) {
+  return InsertItem(combo_->count(), text);
+}
 
 int ComboOptionList::SelectItemByText(std::string_view text) {
   for (int i = 0; i < combo_->count(); ++i) {

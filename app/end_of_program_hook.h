@@ -13,7 +13,8 @@ class EndOfProgramHook {
   void Run() {
     std::function<void()> routine = std::move(routine_);
     routine_ = nullptr;
-    if (routine) routine();
+    if (routine)
+      routine();
   }
 
  private:

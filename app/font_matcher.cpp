@@ -20,9 +20,9 @@ QString NearestChineseFamily(const QString& face, FontStyle style, bool bold) {
   const QByteArray face_utf8 = face.toUtf8();
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face_utf8.constData()));
-  FcPatternAddString(pattern, FC_FAMILY,
-                     reinterpret_cast<const FcChar8*>(style == FontStyle::kSerif ? "serif"
-                                                                                 : "sans-serif"));
+  FcPatternAddString(
+      pattern, FC_FAMILY,
+      reinterpret_cast<const FcChar8*>(style == FontStyle::kSerif ? "serif" : "sans-serif"));
   FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -34,7 +34,8 @@ QString NearestChineseFamily(const QString& face, FontStyle style, bool bold) {
   if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) {
     family = QString::fromUtf8(reinterpret_cast<const char*>(name));
   }
-  if (match != nullptr) FcPatternDestroy(match);
+  if (match != nullptr)
+    FcPatternDestroy(match);
   FcPatternDestroy(pattern);
   return family;
 #endif

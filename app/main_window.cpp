@@ -58,9 +58,8 @@ QComboBox* MakeList(QWidget* parent, const char* name, int x, int y, ComboOption
   combo->setInsertPolicy(QComboBox::NoInsert);
   auto* delegate = new TallerRowDelegate(combo);
   combo->setItemDelegate(delegate);
-  const int row_height = combo->view()->sizeHintForRow(0) > 0
-                             ? combo->view()->sizeHintForRow(0)
-                             : combo->fontMetrics().height() + 3;
+  const int row_height = combo->view()->sizeHintForRow(0) > 0 ? combo->view()->sizeHintForRow(0)
+                                                              : combo->fontMetrics().height() + 3;
   combo->setMaxVisibleItems(
       std::max(1, (kListCreatedHeight - kListFieldHeight) / std::max(1, row_height)));
   QPalette palette = combo->palette();
@@ -88,7 +87,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      panel_{engine_type_,   speaker_,      speed_,          volume_,       text_type_,
+      panel_{engine_type_,   speaker_,          speed_,          volume_,       text_type_,
              text_encoding_, background_sound_, audio_encoding_, audio_format_, compression_level_},
       open_url_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
   setObjectName(QStringLiteral("MainWindow"));
@@ -187,15 +186,19 @@ void MainWindow::BuildControls() {
 
   StackInOrder({hint_button_, site_button_, save_box_, status_bar_, settings_group_, text_box_,
                 start_button_});
-  StackInOrder({label2, levels, restore_defaults_button_, label10, formats, label9, encodings,
-                label8, background, label7, text_encodings, label6, text_types, label5, speakers,
-                label4, volumes, label3, speeds, engines, label1});
+  StackInOrder({label2,     levels,         restore_defaults_button_,
+                label10,    formats,        label9,
+                encodings,  label8,         background,
+                label7,     text_encodings, label6,
+                text_types, label5,         speakers,
+                label4,     volumes,        label3,
+                speeds,     engines,        label1});
 
-  const QList<QWidget*> tab_stops = {hint_button_, site_button_,   save_box_,     levels,
-                                     restore_defaults_button_,   formats,       encodings,
-                                     background,   text_encodings, text_types,    speakers,
-                                     volumes,      speeds,         engines,       text_box_,
-                                     start_button_};
+  const QList<QWidget*> tab_stops = {
+      hint_button_, site_button_, save_box_,  levels,         restore_defaults_button_,
+      formats,      encodings,    background, text_encodings, text_types,
+      speakers,     volumes,      speeds,     engines,        text_box_,
+      start_button_};
   for (qsizetype i = 0; i + 1 < tab_stops.size(); ++i) {
     setTabOrder(tab_stops[i], tab_stops[i + 1]);
   }
@@ -210,10 +213,12 @@ void MainWindow::BindEvents() {
   connect(hint_button_, &QPushButton::clicked, this, [this] { OnHintButtonClicked(); });
   // A user's pick, also of the item already selected; a selection made by code emits nothing.
   // The routine runs after the list has finished handling the pick.
-  connect(engine_type_.Combo(), &QComboBox::activated, this, [this] { OnEngineTypeSelected(); },
-          Qt::QueuedConnection);
-  connect(audio_encoding_.Combo(), &QComboBox::activated, this,
-          [this] { OnAudioEncodingSelected(); }, Qt::QueuedConnection);
+  connect(
+      engine_type_.Combo(), &QComboBox::activated, this, [this] { OnEngineTypeSelected(); },
+      Qt::QueuedConnection);
+  connect(
+      audio_encoding_.Combo(), &QComboBox::activated, this, [this] { OnAudioEncodingSelected(); },
+      Qt::QueuedConnection);
   connect(qApp, &QGuiApplication::commitDataRequest, this,
           [this](QSessionManager&) { OnSessionEndQuery(); });
   qApp->installEventFilter(this);
@@ -233,7 +238,9 @@ void MainWindow::ShowStatusText(int part, const QString& text) {
   status_part_->setText(text);
 }
 
-QString MainWindow::StatusText() const { return status_part_->text(); }
+QString MainWindow::StatusText() const {
+  return status_part_->text();
+}
 
 QString MainWindow::TextBoxContent() const {
   QString content = text_box_->document()->toRawText();
@@ -242,25 +249,39 @@ QString MainWindow::TextBoxContent() const {
   return content;
 }
 
-bool MainWindow::SaveBoxTicked() const { return save_box_->isChecked(); }
+bool MainWindow::SaveBoxTicked() const {
+  return save_box_->isChecked();
+}
 
-void MainWindow::OnMainWindowCreated() { FillOptionLists(panel_); }
+void MainWindow::OnMainWindowCreated() {
+  FillOptionLists(panel_);
+}
 
 void MainWindow::OnMainWindowCanClose() {}
 
 void MainWindow::OnStartClicked() {}
 
-void MainWindow::OnRestoreDefaultsClicked() { ApplyDefaults(panel_); }
+void MainWindow::OnRestoreDefaultsClicked() {
+  ApplyDefaults(panel_);
+}
 
-void MainWindow::OnSiteButtonClicked() { open_url_(QUrl(QString::fromUtf8(kAuthorPage))); }
+void MainWindow::OnSiteButtonClicked() {
+  open_url_(QUrl(QString::fromUtf8(kAuthorPage)));
+}
 
 void MainWindow::OnHintButtonClicked() {}
 
-void MainWindow::OnEngineTypeSelected() { sorvelin::OnEngineTypeSelected(panel_); }
+void MainWindow::OnEngineTypeSelected() {
+  sorvelin::OnEngineTypeSelected(panel_);
+}
 
-void MainWindow::OnAudioEncodingSelected() { sorvelin::OnAudioEncodingSelected(panel_); }
+void MainWindow::OnAudioEncodingSelected() {
+  sorvelin::OnAudioEncodingSelected(panel_);
+}
 
-void MainWindow::OnSessionEndQuery() { OnMainWindowCanClose(); }
+void MainWindow::OnSessionEndQuery() {
+  OnMainWindowCanClose();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   OnMainWindowCanClose();

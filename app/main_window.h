@@ -76,15 +76,15 @@ class MainWindow : public QWidget {
   void FitFrame();
   void PlaceStatusBar();
 
-  WrappingButton* hint_button_;  // 按钮2
-  QPushButton* site_button_;  // 按钮1
-  QCheckBox* save_box_;  // 选择框1
-  QStatusBar* status_bar_;  // 状态条1
-  QLabel* status_part_;  // its part 0
-  QGroupBox* settings_group_;  // 分组框1
+  WrappingButton* hint_button_;           // 按钮2
+  QPushButton* site_button_;              // 按钮1
+  QCheckBox* save_box_;                   // 选择框1
+  QStatusBar* status_bar_;                // 状态条1
+  QLabel* status_part_;                   // its part 0
+  QGroupBox* settings_group_;             // 分组框1
   QPushButton* restore_defaults_button_;  // 按钮_恢复默认
-  QPlainTextEdit* text_box_;  // 编辑框1
-  QPushButton* start_button_;  // 按钮_开始合成
+  QPlainTextEdit* text_box_;              // 编辑框1
+  QPushButton* start_button_;             // 按钮_开始合成
 
   // The ten lists, as widgets and as option lists.
   ComboOptionList engine_type_, speaker_, speed_, volume_, text_type_, text_encoding_,

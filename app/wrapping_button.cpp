@@ -64,8 +64,8 @@ void WrappingButton::paintEvent(QPaintEvent*) {
   QTextLayout layout;
   const qreal height = LayOut(layout);
   const QRect area = CaptionArea();
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::ButtonText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   layout.draw(&painter, QPointF(area.left(), area.top() + (area.height() - height) / 2));
 }
 

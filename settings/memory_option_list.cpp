@@ -13,7 +13,9 @@ int MemoryOptionList::InsertItem(int index, std::string_view text) {
   return index;
 }
 
-int MemoryOptionList::AddItem(std::string_view text) { return InsertItem(Count(), text); }
+int MemoryOptionList::AddItem(std::string_view text) {
+  return InsertItem(Count(), text);
+}
 
 int MemoryOptionList::SelectItemByText(std::string_view text) {
   for (int i = 0; i < Count(); ++i) {

@@ -77,7 +77,7 @@ inline constexpr std::array<std::string_view, 2> kBackgroundSounds = {"0", "1"};
 inline constexpr std::array<std::string_view, 7> kAudioEncodings = {
     "raw", "amr", "amr-fx", "amr-wb", "amr-wb-fx", "speex", "speex-wb"};
 inline constexpr std::array<std::string_view, 2> kAudioFormats = {"audio/L16;rate=8000",
-                                                                   "audio/L16;rate=16000"};
+                                                                  "audio/L16;rate=16000"};
 
 // The compression levels offered for an audio encoding, decided by its first three characters.
 struct CompressionLevels {

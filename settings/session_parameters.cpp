@@ -7,7 +7,9 @@
 namespace sorvelin {
 namespace {
 
-std::string SelectedText(const OptionList& list) { return list.ItemText(list.SelectedIndex()); }
+std::string SelectedText(const OptionList& list) {
+  return list.ItemText(list.SelectedIndex());
+}
 
 std::string OutsideTable(std::string_view list_name, int index) {
   return "内部错误：" + std::string(list_name) + "的选择（" + std::to_string(index) +

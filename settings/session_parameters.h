@@ -10,7 +10,7 @@
 namespace sorvelin {
 
 struct SessionParameters {
-  std::string text;  // the parameter text; empty when error is set
+  std::string text;   // the parameter text; empty when error is set
   std::string error;  // what was wrong: a selection outside its table
   bool ok() const { return error.empty(); }
 };

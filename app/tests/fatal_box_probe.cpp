@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   auto* timer = new QTimer(&application);
   QObject::connect(timer, &QTimer::timeout, [] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
+    if (box == nullptr)
+      return;
     std::printf("title=%s\nicon=%d\ntext=%s\n", box->windowTitle().toUtf8().constData(),
                 static_cast<int>(box->icon()), box->text().toUtf8().constData());
     std::fflush(stdout);

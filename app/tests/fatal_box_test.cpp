@@ -41,8 +41,8 @@ TEST(FatalBox, MissingFunctionAfterOthersWereBound) {
                           QDir(run_directory.path()).filePath(QStringLiteral("msc.dll"))));
   const ProbeResult result = RunProbe(run_directory.path());
   EXPECT_EQ(result.exit_code, 255);
-  EXPECT_TRUE(result.output.contains(
-      QStringLiteral("text=运行时出错!\n\n错误信息：无法找到指定DLL库文件“msc.dll”中的输出命令“QTTSFini”")))
+  EXPECT_TRUE(result.output.contains(QStringLiteral(
+      "text=运行时出错!\n\n错误信息：无法找到指定DLL库文件“msc.dll”中的输出命令“QTTSFini”")))
       << result.output.toStdString();
   EXPECT_FALSE(result.output.contains(QStringLiteral("returned")));
 }

@@ -184,8 +184,9 @@ void PickWithWheel(QComboBox* combo, int index) {
   const int steps = index - combo->currentIndex();
   for (int i = 0; i < std::abs(steps); ++i) {
     const QPoint centre = combo->rect().center();
-    QWheelEvent wheel(centre, combo->mapToGlobal(centre), QPoint(), QPoint(0, steps > 0 ? -120 : 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(centre, combo->mapToGlobal(centre), QPoint(),
+                      QPoint(0, steps > 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(combo, &wheel);
   }
 }

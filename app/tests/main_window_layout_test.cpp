@@ -42,6 +42,7 @@ struct ControlRow {
 const QColor kBlack(0, 0, 0);
 
 // The controls in the order they are created.
+// clang-format off
 const ControlRow kControls[] = {
     {"按钮2", "QPushButton", "MainWindow", {368, 288, 96, 112},
      "请先点击“保存语音文件”再输入文字,再点击“开始生成”", FontSpec{"新宋体", FontStyle::kSerif, 14},
@@ -80,15 +81,23 @@ const ControlRow kControls[] = {
     {"按钮_开始合成", "QPushButton", "MainWindow", {376, 208, 88, 24}, "开始生成",
      FontSpec{"宋体", FontStyle::kSerif, 19}, {}},
 };
+// clang-format on
 
 QString CaptionOf(QWidget* widget) {
-  if (auto* button = qobject_cast<WrappingButton*>(widget)) return button->Caption();
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
-  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
-  if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
-  if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) return edit->toPlainText();
-  if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText();
-  if (auto* bar = qobject_cast<QStatusBar*>(widget)) return bar->currentMessage();
+  if (auto* button = qobject_cast<WrappingButton*>(widget))
+    return button->Caption();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    return button->text();
+  if (auto* label = qobject_cast<QLabel*>(widget))
+    return label->text();
+  if (auto* group = qobject_cast<QGroupBox*>(widget))
+    return group->title();
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+    return edit->toPlainText();
+  if (auto* combo = qobject_cast<QComboBox*>(widget))
+    return combo->currentText();
+  if (auto* bar = qobject_cast<QStatusBar*>(widget))
+    return bar->currentMessage();
   return QStringLiteral("<no caption>");
 }
 
@@ -129,8 +138,8 @@ TEST_P(WindowLayoutTest, ControlIsBuiltAsListed) {
     EXPECT_EQ(widget->palette().color(row.colour->first), row.colour->second);
   }
 
-  const bool labelled = widget->inherits("QLabel") || widget->inherits("QGroupBox") ||
-                        widget->inherits("QStatusBar");
+  const bool labelled =
+      widget->inherits("QLabel") || widget->inherits("QGroupBox") || widget->inherits("QStatusBar");
   EXPECT_EQ(IsTabStop(widget), !labelled);
 }
 
@@ -188,7 +197,8 @@ TEST(WindowLayout, StatusBarSpansTheBottomWithOnePartAndNoGrip) {
 QStringList Names(const QObjectList& objects) {
   QStringList names;
   for (QObject* object : objects) {
-    if (object->isWidgetType() && !object->objectName().isEmpty()) names << object->objectName();
+    if (object->isWidgetType() && !object->objectName().isEmpty())
+      names << object->objectName();
   }
   return names;
 }
@@ -203,22 +213,22 @@ TEST(WindowLayout, ControlsAreStackedInCreationOrder) {
                                     "按钮_开始合成"}));
   QStringList grouped = Names(window.findChild<QGroupBox*>(QStringLiteral("分组框1"))->children());
   std::reverse(grouped.begin(), grouped.end());
-  EXPECT_EQ(grouped,
-            QStringList({"标签2", "组合框_压缩等级", "按钮_恢复默认", "标签10", "组合框_音频格式",
-                         "标签9", "组合框_音频编码", "标签8", "组合框_背景音", "标签7",
-                         "组合框_文本编码", "标签6", "组合框_文本类型", "标签5", "组合框_发音人",
-                         "标签4", "组合框_音量", "标签3", "组合框_语速", "组合框_引擎类型",
-                         "标签1"}));
+  EXPECT_EQ(grouped, QStringList({"标签2",           "组合框_压缩等级", "按钮_恢复默认",
+                                  "标签10",          "组合框_音频格式", "标签9",
+                                  "组合框_音频编码", "标签8",           "组合框_背景音",
+                                  "标签7",           "组合框_文本编码", "标签6",
+                                  "组合框_文本类型", "标签5",           "组合框_发音人",
+                                  "标签4",           "组合框_音量",     "标签3",
+                                  "组合框_语速",     "组合框_引擎类型", "标签1"}));
 }
 
 TEST(WindowLayout, TabStopsFollowCreationOrder) {
   MainWindow window;
-  const QStringList expected = {"按钮2",          "按钮1",          "选择框1",
-                                "组合框_压缩等级", "按钮_恢复默认",   "组合框_音频格式",
-                                "组合框_音频编码", "组合框_背景音",   "组合框_文本编码",
-                                "组合框_文本类型", "组合框_发音人",   "组合框_音量",
-                                "组合框_语速",     "组合框_引擎类型", "编辑框1",
-                                "按钮_开始合成"};
+  const QStringList expected = {
+      "按钮2",           "按钮1",           "选择框1",         "组合框_压缩等级",
+      "按钮_恢复默认",   "组合框_音频格式", "组合框_音频编码", "组合框_背景音",
+      "组合框_文本编码", "组合框_文本类型", "组合框_发音人",   "组合框_音量",
+      "组合框_语速",     "组合框_引擎类型", "编辑框1",         "按钮_开始合成"};
   QWidget* widget = window.findChild<QWidget*>(expected.first());
   QStringList chain;
   for (int i = 0; i < expected.size(); ++i) {

@@ -32,7 +32,8 @@ template <typename Fixture>
 class OptionListContract : public ::testing::Test {
  protected:
   void Fill(std::initializer_list<const char*> texts) {
-    for (const char* text : texts) list().AddItem(text);
+    for (const char* text : texts)
+      list().AddItem(text);
   }
   OptionList& list() { return fixture_.List(); }
   Fixture fixture_;

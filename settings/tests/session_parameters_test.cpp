@@ -112,23 +112,24 @@ TEST_P(SelectionOutsideTableTest, IsAnErrorNamingTheList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SelectionOutsideTableTest,
-    ::testing::Values(
-        BadSelectionCase{"no engine", [](MemoryPanel& m) { m.engine_type.Select(-1); },
-                         "组合框_引擎类型"},
-        BadSelectionCase{"a fourth engine",
-                         [](MemoryPanel& m) {
-                           m.engine_type.AddItem("第四引擎");
-                           m.engine_type.Select(3);
-                         },
-                         "组合框_引擎类型"},
-        BadSelectionCase{"speaker beyond the engine's table",
-                         [](MemoryPanel& m) {
-                           m.speaker.AddItem("多余的发音人");
-                           m.speaker.Select(2);
-                         },
-                         "组合框_发音人"},
-        BadSelectionCase{"no text type", [](MemoryPanel& m) { m.text_type.Select(-1); },
-                         "组合框_文本类型"}),
+    ::testing::Values(BadSelectionCase{"no engine",
+                                       [](MemoryPanel& m) { m.engine_type.Select(-1); },
+                                       "组合框_引擎类型"},
+                      BadSelectionCase{"a fourth engine",
+                                       [](MemoryPanel& m) {
+                                         m.engine_type.AddItem("第四引擎");
+                                         m.engine_type.Select(3);
+                                       },
+                                       "组合框_引擎类型"},
+                      BadSelectionCase{"speaker beyond the engine's table",
+                                       [](MemoryPanel& m) {
+                                         m.speaker.AddItem("多余的发音人");
+                                         m.speaker.Select(2);
+                                       },
+                                       "组合框_发音人"},
+                      BadSelectionCase{"no text type",
+                                       [](MemoryPanel& m) { m.text_type.Select(-1); },
+                                       "组合框_文本类型"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace

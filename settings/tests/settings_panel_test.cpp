@@ -15,13 +15,15 @@ using testing::MemoryPanel;
 
 std::vector<std::string> Items(const MemoryOptionList& list) {
   std::vector<std::string> items;
-  for (int i = 0; i < list.Count(); ++i) items.push_back(list.ItemText(i));
+  for (int i = 0; i < list.Count(); ++i)
+    items.push_back(list.ItemText(i));
   return items;
 }
 
 std::vector<std::string> Numerals(int last) {
   std::vector<std::string> numerals;
-  for (int v = 0; v <= last; ++v) numerals.push_back(std::to_string(v));
+  for (int v = 0; v <= last; ++v)
+    numerals.push_back(std::to_string(v));
   return numerals;
 }
 
@@ -41,9 +43,9 @@ class SettingsPanelTest : public ::testing::Test {
   }
 
   void ExpectDefaults() const {
-    EXPECT_EQ(SelectedTexts(), (std::vector<std::string>{
-                                   "中文合成引擎", "小妍(青年女声)", "5", "5", "普通格式文本",
-                                   "GB2312", "0", "speex", "audio/L16;rate=16000", "7"}));
+    EXPECT_EQ(SelectedTexts(),
+              (std::vector<std::string>{"中文合成引擎", "小妍(青年女声)", "5", "5", "普通格式文本",
+                                        "GB2312", "0", "speex", "audio/L16;rate=16000", "7"}));
     EXPECT_EQ(m_.audio_encoding.SelectedIndex(), 5);
     EXPECT_EQ(m_.text_encoding.SelectedIndex(), 1);
     EXPECT_EQ(m_.audio_format.SelectedIndex(), 1);
@@ -97,7 +99,8 @@ struct EngineCase {
   int default_index;
 };
 
-class EngineTypeTest : public SettingsPanelTest, public ::testing::WithParamInterface<EngineCase> {};
+class EngineTypeTest : public SettingsPanelTest,
+                       public ::testing::WithParamInterface<EngineCase> {};
 
 TEST_P(EngineTypeTest, SpeakerListFollowsTheEngine) {
   const EngineCase& c = GetParam();
@@ -111,10 +114,10 @@ TEST_P(EngineTypeTest, SpeakerListFollowsTheEngine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, EngineTypeTest,
-    ::testing::Values(
-        EngineCase{"中文合成引擎", {"小妍(青年女声)", "小宇(青年男声)"}, 2, 0},
-        EngineCase{"英文合成引擎", {"Catherine（英文女声）", "henry（英文男声）"}, 2, 0},
-        EngineCase{"个性化语音引擎", {"小梅（粤语）", "小莉（台湾普通话）"}, 15, 7}));
+    ::testing::Values(EngineCase{"中文合成引擎", {"小妍(青年女声)", "小宇(青年男声)"}, 2, 0},
+                      EngineCase{
+                          "英文合成引擎", {"Catherine（英文女声）", "henry（英文男声）"}, 2, 0},
+                      EngineCase{"个性化语音引擎", {"小梅（粤语）", "小莉（台湾普通话）"}, 15, 7}));
 
 TEST_F(SettingsPanelTest, RepickingTheEngineResetsTheSpeaker) {
   m_.Pick(m_.speaker, "小宇(青年男声)");
