@@ -11,6 +11,7 @@
 
 #include "app/author.h"
 #include "app/font_matcher.h"
+#include "engine/status_texts.h"
 
 namespace sorvelin {
 namespace {
@@ -83,12 +84,15 @@ void StackInOrder(std::initializer_list<QWidget*> controls) {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       panel_{engine_type_,   speaker_,          speed_,          volume_,       text_type_,
              text_encoding_, background_sound_, audio_encoding_, audio_format_, compression_level_},
+      engine_(services.engine),
+      run_(*this, panel_, services.engine, services.player, services.saver,
+           std::move(services.saved_file_path), services.collect_timeout),
       open_url_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QStringLiteral("Sorvelin - KadrulQQ:") + QLatin1String(kAuthorMessengerNumber) +

@@ -13,16 +13,31 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "app/combo_option_list.h"
 #include "app/wrapping_button.h"
+#include "audio/wave_player.h"
+#include "engine/engine_connection.h"
+#include "engine/synthesis_run.h"
 #include "settings/settings_panel.h"
 
 namespace sorvelin {
 
-class MainWindow : public QWidget {
+// What the window works with besides its controls.
+struct MainWindowServices {
+  EngineConnection& engine;
+  WavePlayer& player;
+  FileSaver& saver;
+  std::string saved_file_path;
+  std::chrono::milliseconds collect_timeout = std::chrono::milliseconds(kEngineTimeoutMs);
+};
+
+class MainWindow : public QWidget, public RunWindow {
   Q_OBJECT
 
  public:
@@ -31,7 +46,7 @@ class MainWindow : public QWidget {
   static constexpr int kOuterHeight = 487;
 
   // Builds the window and its 28 controls, invisible, with every event bound to its routine.
-  explicit MainWindow(QWidget* parent = nullptr);
+  explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // Shows the window in its normal state, centred on the primary screen.
@@ -42,10 +57,13 @@ class MainWindow : public QWidget {
   // Replaces the text of the status bar's part; there is only part 0, other parts change nothing.
   void ShowStatusText(int part, const QString& text);
   QString StatusText() const;
-  // The text box's content as the user sees it, with each line break as carriage return and
-  // line feed.
-  QString TextBoxContent() const;
-  bool SaveBoxTicked() const;
+
+  // What a synthesis run reads and writes.
+  void ShowStatus(std::string_view text) override;
+  std::string TextBoxContent() const override;
+  bool SaveBoxTicked() const override;
+  void LetPendingMessagesRun() override;
+  const SynthesisRun& Run() const { return run_; }
 
   // The routines bound to the window's events.
   void OnMainWindowCreated();
@@ -91,6 +109,8 @@ class MainWindow : public QWidget {
       background_sound_, audio_encoding_, audio_format_, compression_level_;
   SettingsPanel panel_;
 
+  EngineConnection& engine_;
+  SynthesisRun run_;
   std::function<void(const QUrl&)> open_url_;
   QSize fitted_frame_;
 };
