@@ -246,24 +246,39 @@ QString MainWindow::StatusText() const {
   return status_part_->text();
 }
 
-QString MainWindow::TextBoxContent() const {
+void MainWindow::ShowStatus(std::string_view text) {
+  ShowStatusText(0, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::string MainWindow::TextBoxContent() const {
   QString content = text_box_->document()->toRawText();
   content.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
   content.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-  return content;
+  return content.toStdString();
 }
 
 bool MainWindow::SaveBoxTicked() const {
   return save_box_->isChecked();
 }
 
-void MainWindow::OnMainWindowCreated() {
-  FillOptionLists(panel_);
+void MainWindow::LetPendingMessagesRun() {
+  QCoreApplication::processEvents();
 }
 
-void MainWindow::OnMainWindowCanClose() {}
+void MainWindow::OnMainWindowCreated() {
+  FillOptionLists(panel_);
+  ShowStatus(engine_.InitEngine() ? status::kConnected : status::kInitFailed);
+}
 
-void MainWindow::OnStartClicked() {}
+void MainWindow::OnMainWindowCanClose() {
+  if (engine_.EndSession() == 0) {
+    engine_.ShutdownEngine();
+  }
+}
+
+void MainWindow::OnStartClicked() {
+  run_.OnStartClicked();
+}
 
 void MainWindow::OnRestoreDefaultsClicked() {
   ApplyDefaults(panel_);

@@ -17,6 +17,7 @@
 
 #include "app/author.h"
 #include "app/main_window.h"
+#include "window_fixture.h"
 
 namespace sorvelin {
 namespace {
@@ -24,6 +25,7 @@ namespace {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    testing::InstallQuietEngine();
     window_.OnMainWindowCreated();
     window_.ShowCentred();
     QApplication::setActiveWindow(&window_);
@@ -42,7 +44,8 @@ class WindowTest : public ::testing::Test {
   // Lets queued routines run.
   static void Settle() { QCoreApplication::processEvents(); }
 
-  MainWindow window_;
+  testing::TestWindow test_window_;
+  MainWindow& window_ = test_window_.window;
 };
 
 struct KeyCase {
@@ -111,7 +114,7 @@ TEST_F(WindowTest, EnterBreaksTheLineAndPressesNoButton) {
   box->setFocus();
   QTest::keyClick(box, Qt::Key_Return);
   QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
-  EXPECT_EQ(window_.TextBoxContent(), QStringLiteral("\r\n\r\n请在这里输入要生成的文字\r\n"));
+  EXPECT_EQ(window_.TextBoxContent(), "\r\n\r\n请在这里输入要生成的文字\r\n");
   for (const char* name : {"按钮_开始合成", "按钮_恢复默认", "按钮1", "按钮2"}) {
     auto* button = Find<QPushButton>(name);
     button->setFocus();

@@ -18,6 +18,7 @@
 
 #include "app/font_matcher.h"
 #include "app/main_window.h"
+#include "window_fixture.h"
 
 namespace sorvelin {
 namespace {
@@ -107,7 +108,8 @@ bool IsTabStop(QWidget* widget) {
 
 class WindowLayoutTest : public ::testing::TestWithParam<ControlRow> {
  protected:
-  MainWindow window_;
+  testing::TestWindow test_window_;
+  MainWindow& window_ = test_window_.window;
 };
 
 TEST_P(WindowLayoutTest, ControlIsBuiltAsListed) {
@@ -147,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, WindowLayoutTest, ::testing::ValuesIn(kContro
                          [](const auto& info) { return std::to_string(info.index + 1); });
 
 TEST(WindowLayout, ListsAreBlackOnWhiteWithoutItems) {
-  MainWindow window;
+  testing::TestWindow test_window;
+  MainWindow& window = test_window.window;
   for (QComboBox* combo : window.findChildren<QComboBox*>()) {
     EXPECT_EQ(combo->count(), 0) << combo->objectName().toStdString();
     EXPECT_EQ(combo->currentIndex(), -1);
@@ -158,7 +161,8 @@ TEST(WindowLayout, ListsAreBlackOnWhiteWithoutItems) {
 }
 
 TEST(WindowLayout, FrameTitleAndIcon) {
-  MainWindow window;
+  testing::TestWindow test_window;
+  MainWindow& window = test_window.window;
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Sorvelin - KadrulQQ:314159265 "));
   EXPECT_EQ(window.size(), QSize(475, 487));
   EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable";
@@ -173,7 +177,8 @@ TEST(WindowLayout, FrameTitleAndIcon) {
 }
 
 TEST(WindowLayout, ShownCentredOnTheScreen) {
-  MainWindow window;
+  testing::TestWindow test_window;
+  MainWindow& window = test_window.window;
   window.ShowCentred();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_TRUE(window.isVisible());
@@ -183,7 +188,8 @@ TEST(WindowLayout, ShownCentredOnTheScreen) {
 }
 
 TEST(WindowLayout, StatusBarSpansTheBottomWithOnePartAndNoGrip) {
-  MainWindow window;
+  testing::TestWindow test_window;
+  MainWindow& window = test_window.window;
   auto* bar = window.findChild<QStatusBar*>(QStringLiteral("状态条1"));
   ASSERT_NE(bar, nullptr);
   EXPECT_FALSE(bar->isSizeGripEnabled());
@@ -206,7 +212,8 @@ QStringList Names(const QObjectList& objects) {
 // Qt keeps a parent's children from the bottom of the stack to the top; the table lists them
 // from the top down.
 TEST(WindowLayout, ControlsAreStackedInCreationOrder) {
-  MainWindow window;
+  testing::TestWindow test_window;
+  MainWindow& window = test_window.window;
   QStringList top_level = Names(window.children());
   std::reverse(top_level.begin(), top_level.end());
   EXPECT_EQ(top_level, QStringList({"按钮2", "按钮1", "选择框1", "状态条1", "分组框1", "编辑框1",
@@ -223,7 +230,8 @@ TEST(WindowLayout, ControlsAreStackedInCreationOrder) {
 }
 
 TEST(WindowLayout, TabStopsFollowCreationOrder) {
-  MainWindow window;
+  testing::TestWindow test_window;
+  MainWindow& window = test_window.window;
   const QStringList expected = {
       "按钮2",           "按钮1",           "选择框1",         "组合框_压缩等级",
       "按钮_恢复默认",   "组合框_音频格式", "组合框_音频编码", "组合框_背景音",
@@ -242,7 +250,8 @@ TEST(WindowLayout, TabStopsFollowCreationOrder) {
 }
 
 TEST(WindowLayout, TextBoxWrapsScrollsAndStartsWithTheCaretAtTheStart) {
-  MainWindow window;
+  testing::TestWindow test_window;
+  MainWindow& window = test_window.window;
   auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
   EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -251,11 +260,12 @@ TEST(WindowLayout, TextBoxWrapsScrollsAndStartsWithTheCaretAtTheStart) {
   EXPECT_EQ(box->textCursor().position(), 0);
   EXPECT_FALSE(box->textCursor().hasSelection());
   EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 255, 255));
-  EXPECT_EQ(window.TextBoxContent(), QStringLiteral("请在这里输入要生成的文字\r\n"));
+  EXPECT_EQ(window.TextBoxContent(), "请在这里输入要生成的文字\r\n");
 }
 
 TEST(WindowLayout, HintButtonCaptionWrapsWithinTheButton) {
-  MainWindow window;
+  testing::TestWindow test_window;
+  MainWindow& window = test_window.window;
   auto* hint = window.findChild<WrappingButton*>(QStringLiteral("按钮2"));
   const QStringList lines = hint->CaptionLines();
   EXPECT_GT(lines.size(), 1);

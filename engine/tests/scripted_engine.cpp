@@ -9,12 +9,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -48,8 +48,7 @@ State& state() {
   return s;
 }
 
-void Record(const std::string& line) {
-  state().log += line + "\n";
+void RecordInFile(const std::string& line) {
   if (const char* path = std::getenv("SCRIPTED_ENGINE_LOG")) {
     if (FILE* file = std::fopen(path, "a")) {
       std::fprintf(file, "%s\n", line.c_str());
@@ -58,16 +57,26 @@ void Record(const std::string& line) {
   }
 }
 
-std::string Text(const char* text) { return text != nullptr ? text : "(null)"; }
+void Record(const std::string& line) {
+  state().log += line + "\n";
+  RecordInFile(line);
+}
 
+std::string Text(const char* text) {
+  return text != nullptr ? text : "(null)";
+}
+
+// Runs when the library is unloaded, after its static objects may already be gone.
 __attribute__((destructor)) void Unloaded() {
-  Record(std::string("unloaded, application ") +
-         (QCoreApplication::instance() != nullptr ? "alive" : "gone"));
+  RecordInFile(std::string("unloaded, application ") +
+               (QCoreApplication::instance() != nullptr ? "alive" : "gone"));
 }
 
 }  // namespace
 
-EXPORT void ScriptedEngine_Reset() { state() = State(); }
+EXPORT void ScriptedEngine_Reset() {
+  state() = State();
+}
 
 EXPORT void ScriptedEngine_SetResults(int init, int text_put, int session_end, int fini) {
   state().init_result = init;
@@ -76,7 +85,9 @@ EXPORT void ScriptedEngine_SetResults(int init, int text_put, int session_end, i
   state().fini_result = fini;
 }
 
-EXPORT void ScriptedEngine_FailSessionBegin(int fail) { state().fail_session_begin = fail != 0; }
+EXPORT void ScriptedEngine_FailSessionBegin(int fail) {
+  state().fail_session_begin = fail != 0;
+}
 
 EXPORT void ScriptedEngine_AddPiece(const void* data, int length, int status) {
   Piece piece{{}, data == nullptr, length, status};
@@ -86,9 +97,13 @@ EXPORT void ScriptedEngine_AddPiece(const void* data, int length, int status) {
   state().pieces.push_back(std::move(piece));
 }
 
-EXPORT void ScriptedEngine_SetNeverEnds(int never_ends) { state().never_ends = never_ends != 0; }
+EXPORT void ScriptedEngine_SetNeverEnds(int never_ends) {
+  state().never_ends = never_ends != 0;
+}
 
-EXPORT const char* ScriptedEngine_Log() { return state().log.c_str(); }
+EXPORT const char* ScriptedEngine_Log() {
+  return state().log.c_str();
+}
 
 EXPORT const char* ScriptedEngine_LastText(int* length) {
   *length = static_cast<int>(state().last_text.size());
@@ -100,7 +115,8 @@ EXPORT int QTTSInit(const char* configs) {
   Record("QTTSInit(" + Text(configs) + ") cwd=" + Text(getcwd(directory, sizeof directory)));
   if (const char* delay = std::getenv("SCRIPTED_ENGINE_CLOSE_AFTER_MS")) {
     QTimer::singleShot(std::atoi(delay), [] {
-      for (QWidget* window : QApplication::topLevelWidgets()) window->close();
+      for (QWidget* window : QApplication::topLevelWidgets())
+        window->close();
     });
   }
   return state().init_result;
@@ -108,8 +124,10 @@ EXPORT int QTTSInit(const char* configs) {
 
 EXPORT const char* QTTSSessionBegin(const char* params, int* error_code) {
   Record("QTTSSessionBegin(" + Text(params) + ")");
-  if (error_code != nullptr) *error_code = state().fail_session_begin ? 10101 : 0;
-  if (state().fail_session_begin) return nullptr;
+  if (error_code != nullptr)
+    *error_code = state().fail_session_begin ? 10101 : 0;
+  if (state().fail_session_begin)
+    return nullptr;
   state().session_id = "session-" + std::to_string(state().next_session++);
   return state().session_id.c_str();
 }
@@ -133,7 +151,8 @@ EXPORT const void* QTTSAudioGet(const char* session_id, int* length, int* status
   state().pieces.pop_front();
   *length = piece.length;
   *status = piece.status;
-  if (piece.null_pointer) return nullptr;
+  if (piece.null_pointer)
+    return nullptr;
   state().current_piece = std::move(piece.bytes);
   return state().current_piece.data();
 }
