@@ -29,12 +29,16 @@ std::size_t Utf8SequenceLength(std::string_view text) {
     length = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xE0)
+      low = 0xA0;
+    if (lead == 0xED)
+      high = 0x9F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
+    if (lead == 0xF0)
+      low = 0x90;
+    if (lead == 0xF4)
+      high = 0x8F;
   } else {
     return 0;
   }
@@ -71,15 +75,20 @@ bool IsPrintableText(std::string_view line) {
 
 std::string_view Trim(std::string_view text) {
   const auto is_space = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  while (!text.empty() && is_space(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back()))
+    text.remove_suffix(1);
   return text;
 }
 
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
@@ -263,10 +272,14 @@ class DescriptionReader {
     const auto missing = [&](std::string_view key) {
       return Refuse(SkinStatus::kMissingKey, line_number, "missing key " + std::string(key));
     };
-    if (!name_seen_) return missing("name");
-    if (!tone_seen_) return missing("tone");
-    if (!radius_seen_) return missing("radius");
-    if (!relief_seen_) return missing("relief");
+    if (!name_seen_)
+      return missing("name");
+    if (!tone_seen_)
+      return missing("tone");
+    if (!radius_seen_)
+      return missing("radius");
+    if (!relief_seen_)
+      return missing("relief");
     for (std::size_t i = 0; i < kSkinColourCount; ++i) {
       if (!colour_seen_[i]) {
         return missing(kSkinColourKeys[i]);

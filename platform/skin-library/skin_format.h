@@ -48,9 +48,9 @@ enum class SkinStatus : int {
   kSyntaxError = 8,         // a line that is not "key = value", a comment or "end"
   kUnknownKey = 9,
   kDuplicateKey = 10,
-  kBadValue = 11,   // a value of the wrong form or out of range
+  kBadValue = 11,  // a value of the wrong form or out of range
   kMissingKey = 12,
-  kTrailingData = 13,  // bytes after the "end" line
+  kTrailingData = 13,   // bytes after the "end" line
   kNoApplication = 14,  // the process has no running window application to skin
   kWrongThread = 15,    // called from a thread other than the application's
   kInternalError = 16,  // out of memory or another failure inside the library
@@ -88,10 +88,11 @@ enum class SkinColour : std::size_t {
 };
 inline constexpr std::size_t kSkinColourCount = 17;
 inline constexpr std::array<std::string_view, kSkinColourCount> kSkinColourKeys = {
-    "window",        "window-text",      "heading",       "base",   "alternate-base",
-    "text",          "placeholder-text", "button",        "button-text", "highlight",
-    "highlighted-text", "disabled-text", "link",          "tooltip-base", "tooltip-text",
-    "border",        "status-bar",
+    "window",         "window-text",  "heading",          "base",
+    "alternate-base", "text",         "placeholder-text", "button",
+    "button-text",    "highlight",    "highlighted-text", "disabled-text",
+    "link",           "tooltip-base", "tooltip-text",     "border",
+    "status-bar",
 };
 
 enum class SkinTone { kLight, kDark };

@@ -39,8 +39,8 @@ extern "C" {
 // during the call. The format has no encryption, so `password` is not used (it may be null or
 // empty), and neither are the three reserved numbers.
 SKIN_LIBRARY_EXPORT int SORVELIN_OUTSIDE_CALL SkinH_AttachRes(const unsigned char* image,
-                                                              int length, const char* password,
-                                                              int, int, int) {
+                                                              int length, const char* password, int,
+                                                              int, int) {
   using sorvelin::skin::SkinStatus;
   static_cast<void>(password);
   try {

@@ -18,7 +18,9 @@ QColor Mix(const QColor& base, const QColor& towards, double amount) {
 }
 
 // A rectangle whose one-pixel outline falls on whole pixels.
-QRectF OutlineRect(const QRect& rect) { return QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5); }
+QRectF OutlineRect(const QRect& rect) {
+  return QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+}
 
 void DrawChevronDown(QPainter* painter, const QRectF& area, const QColor& colour) {
   const double width = std::min(8.0, area.width() - 2.0);
@@ -43,9 +45,13 @@ void DrawChevronDown(QPainter* painter, const QRectF& area, const QColor& colour
 
 SkinStyle::SkinStyle(const SkinTheme& theme, QStyle* base) : QProxyStyle(base), theme_(theme) {}
 
-QPalette SkinStyle::standardPalette() const { return ThemePalette(theme_); }
+QPalette SkinStyle::standardPalette() const {
+  return ThemePalette(theme_);
+}
 
-void SkinStyle::polish(QPalette& palette) { palette = ThemePalette(theme_); }
+void SkinStyle::polish(QPalette& palette) {
+  palette = ThemePalette(theme_);
+}
 
 void SkinStyle::DrawPanel(QPainter* painter, const QRectF& rect, const QStyleOption* option,
                           const QBrush& fill, bool raised) const {

@@ -44,7 +44,9 @@ QPalette::ColorRole SurfaceOf(QPalette::ColorRole role) {
 
 }  // namespace
 
-QColor ToQColor(Rgb colour) { return QColor(colour.r, colour.g, colour.b); }
+QColor ToQColor(Rgb colour) {
+  return QColor(colour.r, colour.g, colour.b);
+}
 
 Rgb ToRgb(const QColor& colour) {
   const QRgb rgb = colour.rgb();
@@ -137,8 +139,9 @@ void ThemeWidgetPalette(QWidget& widget, const SkinTheme& theme, const QPalette&
     for (int i = 0; i < QPalette::NColorRoles; ++i) {
       const auto role = static_cast<QPalette::ColorRole>(i);
       if (original.isBrushSet(group, role)) {
-        themed.setColor(group, role,
-                        ThemedColour(theme, theme_palette, group, role, original.color(group, role)));
+        themed.setColor(
+            group, role,
+            ThemedColour(theme, theme_palette, group, role, original.color(group, role)));
       }
     }
   }
@@ -169,6 +172,14 @@ SkinStatus ApplyTheme(const SkinTheme& theme) {
   QApplication::setPalette(palette);
   for (QWidget* widget : QApplication::allWidgets()) {
     ThemeWidgetPalette(*widget, theme, palette);
+  }
+  // Until its event loop runs, the application does not pass a new palette on to widgets that
+  // already exist, and a skin is applied as the window is made. Each window that follows the
+  // application is therefore told again here; its children follow it.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->testAttribute(Qt::WA_SetPalette)) {
+      window->setPalette(QPalette());
+    }
   }
   return SkinStatus::kApplied;
 }

@@ -67,7 +67,8 @@ TEST_P(AcceptedImageTest, IsRead) {
 std::string WithCrLf(std::string text) {
   std::string out;
   for (char c : text) {
-    if (c == '\n') out += '\r';
+    if (c == '\n')
+      out += '\r';
     out += c;
   }
   return out;
@@ -80,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"windows_line_ends", MakeImage(WithCrLf(ValidDescription()), "end\r\n")},
         AcceptedCase{"blank_lines_and_comments",
                      MakeImage("\n\n   # indented comment\n" + ValidDescription() + "\t\n")},
-        AcceptedCase{"spaces_and_tabs_around_keys",
-                     Replaced("radius", " \tradius\t=\t12 \t")},
+        AcceptedCase{"spaces_and_tabs_around_keys", Replaced("radius", " \tradius\t=\t12 \t")},
         AcceptedCase{"lower_case_hex", Replaced("window =", "window = #abcdef")},
         AcceptedCase{"chinese_name", Replaced("name", "name = 青瓷")},
         AcceptedCase{"zero_radius_and_relief", Replaced("relief", "relief = 0")},
@@ -105,7 +105,9 @@ TEST_P(RefusedImageTest, IsRefusedWithItsReason) {
   EXPECT_FALSE(result.detail.empty());
 }
 
-std::string ValidPrefix(std::size_t bytes) { return ValidImage().substr(0, bytes); }
+std::string ValidPrefix(std::size_t bytes) {
+  return ValidImage().substr(0, bytes);
+}
 
 std::string WithTints(int count) {
   std::string description = ValidDescription();
@@ -134,27 +136,24 @@ INSTANTIATE_TEST_SUITE_P(
                     SkinStatus::kUnsupportedVersion},
         RefusedCase{"version_255", MakeImage(ValidDescription()).replace(4, 1, 1, '\xff'),
                     SkinStatus::kUnsupportedVersion},
-        RefusedCase{"header_without_line_feed",
-                    MakeImage(ValidDescription()).replace(5, 1, 1, ' '), SkinStatus::kBadMagic}),
+        RefusedCase{"header_without_line_feed", MakeImage(ValidDescription()).replace(5, 1, 1, ' '),
+                    SkinStatus::kBadMagic}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Truncation, RefusedImageTest,
-    ::testing::Values(RefusedCase{"no_end_line", MakeImage(ValidDescription(), ""),
-                                  SkinStatus::kTruncated},
-                      RefusedCase{"cut_inside_the_end_line", MakeImage(ValidDescription(), "en"),
-                                  SkinStatus::kTruncated},
-                      RefusedCase{"cut_in_a_line", ValidPrefix(60), SkinStatus::kTruncated},
-                      RefusedCase{"cut_in_a_tint", ValidPrefix(ValidImage().size() - 12),
-                                  SkinStatus::kTruncated},
-                      RefusedCase{"cut_after_a_line", ValidPrefix(ValidImage().find("tone")),
-                                  SkinStatus::kTruncated},
-                      RefusedCase{"end_before_every_key", MakeImage("name = x\n"),
-                                  SkinStatus::kMissingKey},
-                      RefusedCase{"data_after_end", ValidImage() + "x", SkinStatus::kTrailingData},
-                      RefusedCase{"second_end", ValidImage() + "end\n", SkinStatus::kTrailingData},
-                      RefusedCase{"blank_line_after_end", ValidImage() + "\n",
-                                  SkinStatus::kTrailingData}),
+    ::testing::Values(
+        RefusedCase{"no_end_line", MakeImage(ValidDescription(), ""), SkinStatus::kTruncated},
+        RefusedCase{"cut_inside_the_end_line", MakeImage(ValidDescription(), "en"),
+                    SkinStatus::kTruncated},
+        RefusedCase{"cut_in_a_line", ValidPrefix(60), SkinStatus::kTruncated},
+        RefusedCase{"cut_in_a_tint", ValidPrefix(ValidImage().size() - 12), SkinStatus::kTruncated},
+        RefusedCase{"cut_after_a_line", ValidPrefix(ValidImage().find("tone")),
+                    SkinStatus::kTruncated},
+        RefusedCase{"end_before_every_key", MakeImage("name = x\n"), SkinStatus::kMissingKey},
+        RefusedCase{"data_after_end", ValidImage() + "x", SkinStatus::kTrailingData},
+        RefusedCase{"second_end", ValidImage() + "end\n", SkinStatus::kTrailingData},
+        RefusedCase{"blank_line_after_end", ValidImage() + "\n", SkinStatus::kTrailingData}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,8 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SkinStatus::kBadText},
         RefusedCase{"escape_byte", Replaced("name", "name = a\x1b[2Jb"), SkinStatus::kBadText},
         RefusedCase{"delete_byte", Replaced("name", "name = a\x7f"), SkinStatus::kBadText},
-        RefusedCase{"lone_carriage_return", Replaced("name", "name = a\rb"),
-                    SkinStatus::kBadText},
+        RefusedCase{"lone_carriage_return", Replaced("name", "name = a\rb"), SkinStatus::kBadText},
         RefusedCase{"continuation_byte_alone", Replaced("name", "name = \x80"),
                     SkinStatus::kBadText},
         RefusedCase{"overlong_slash", Replaced("name", "name = \xc0\xaf"), SkinStatus::kBadText},
@@ -176,16 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
                     SkinStatus::kBadText},
         RefusedCase{"sequence_cut_by_line_end", Replaced("name", "name = \xe4\xb8"),
                     SkinStatus::kBadText},
-        RefusedCase{"overlong_line",
-                    Replaced("name", "# " + std::string(kMaxSkinLineLength, 'x')),
+        RefusedCase{"overlong_line", Replaced("name", "# " + std::string(kMaxSkinLineLength, 'x')),
                     SkinStatus::kBadText}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, RefusedImageTest,
     ::testing::Values(
-        RefusedCase{"line_without_equals", Replaced("name", "name Test"),
-                    SkinStatus::kSyntaxError},
+        RefusedCase{"line_without_equals", Replaced("name", "name Test"), SkinStatus::kSyntaxError},
         RefusedCase{"empty_key", Replaced("name", " = Test"), SkinStatus::kSyntaxError},
         RefusedCase{"unknown_key", Replaced("name", "nmae = Test"), SkinStatus::kUnknownKey},
         RefusedCase{"key_in_upper_case", Replaced("window =", "WINDOW = #EEEEEE"),
@@ -196,8 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SkinStatus::kDuplicateKey},
         RefusedCase{"name_given_twice", MakeImage(ValidDescription() + "name = Again\n"),
                     SkinStatus::kDuplicateKey},
-        RefusedCase{"tint_given_twice",
-                    MakeImage(ValidDescription() + "tint #ff00ff = #111111\n"),
+        RefusedCase{"tint_given_twice", MakeImage(ValidDescription() + "tint #ff00ff = #111111\n"),
                     SkinStatus::kDuplicateKey}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -207,8 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"colour_without_hash", Replaced("base", "base = FFFFFF"),
                     SkinStatus::kBadValue},
         RefusedCase{"colour_too_short", Replaced("base", "base = #FFF"), SkinStatus::kBadValue},
-        RefusedCase{"colour_too_long", Replaced("base", "base = #FFFFFFF"),
-                    SkinStatus::kBadValue},
+        RefusedCase{"colour_too_long", Replaced("base", "base = #FFFFFFF"), SkinStatus::kBadValue},
         RefusedCase{"colour_with_alpha", Replaced("base", "base = #FFFFFF80"),
                     SkinStatus::kBadValue},
         RefusedCase{"colour_not_hex", Replaced("base", "base = #GGHHII"), SkinStatus::kBadValue},
@@ -220,20 +214,15 @@ INSTANTIATE_TEST_SUITE_P(
                     SkinStatus::kBadValue},
         RefusedCase{"too_many_tints", WithTints(static_cast<int>(kMaxSkinTints) - 1),
                     SkinStatus::kBadValue},
-        RefusedCase{"radius_too_large", Replaced("radius", "radius = 13"),
-                    SkinStatus::kBadValue},
-        RefusedCase{"radius_negative", Replaced("radius", "radius = -1"),
-                    SkinStatus::kBadValue},
-        RefusedCase{"radius_with_sign", Replaced("radius", "radius = +4"),
-                    SkinStatus::kBadValue},
+        RefusedCase{"radius_too_large", Replaced("radius", "radius = 13"), SkinStatus::kBadValue},
+        RefusedCase{"radius_negative", Replaced("radius", "radius = -1"), SkinStatus::kBadValue},
+        RefusedCase{"radius_with_sign", Replaced("radius", "radius = +4"), SkinStatus::kBadValue},
         RefusedCase{"radius_huge", Replaced("radius", "radius = 99999999999999999999999"),
                     SkinStatus::kBadValue},
         RefusedCase{"radius_four_digits", Replaced("radius", "radius = 0004"),
                     SkinStatus::kBadValue},
-        RefusedCase{"radius_fraction", Replaced("radius", "radius = 4.5"),
-                    SkinStatus::kBadValue},
-        RefusedCase{"relief_too_large", Replaced("relief", "relief = 31"),
-                    SkinStatus::kBadValue},
+        RefusedCase{"radius_fraction", Replaced("radius", "radius = 4.5"), SkinStatus::kBadValue},
+        RefusedCase{"relief_too_large", Replaced("relief", "relief = 31"), SkinStatus::kBadValue},
         RefusedCase{"tone_unknown", Replaced("tone", "tone = grey"), SkinStatus::kBadValue},
         RefusedCase{"empty_name", Replaced("name", "name ="), SkinStatus::kBadValue},
         RefusedCase{"name_too_long",

@@ -43,13 +43,12 @@ SkinStatus ParseAndCheck(const Bytes& bytes) {
 
 // Bytes that make parsers stumble: separators, digits, signs, hex marks, UTF-8 lead and
 // continuation bytes, controls.
-constexpr unsigned char kInterestingBytes[] = {'\n', '\r', '=', '#', ' ', '\t', '-', '+', '0',
-                                               '9',  'F',  'e', 0x00, 0x01, 0x7F, 0x80, 0xBF,
-                                               0xC0, 0xE4, 0xED, 0xF0, 0xF4, 0xFF};
-const char* const kInterestingTexts[] = {"end\n",         "tint #FF00FF = #000000\n",
-                                         "radius = 999\n", "\nname = ",
-                                         "#FFFFFF",        "99999999999999999999",
-                                         "\xe4\xb8\xad",   "=\n="};
+constexpr unsigned char kInterestingBytes[] = {'\n', '\r', '=',  '#',  ' ',  '\t', '-',  '+',
+                                               '0',  '9',  'F',  'e',  0x00, 0x01, 0x7F, 0x80,
+                                               0xBF, 0xC0, 0xE4, 0xED, 0xF0, 0xF4, 0xFF};
+const char* const kInterestingTexts[] = {
+    "end\n",   "tint #FF00FF = #000000\n", "radius = 999\n", "\nname = ",
+    "#FFFFFF", "99999999999999999999",     "\xe4\xb8\xad",   "=\n="};
 
 class Mutator {
  public:
@@ -73,17 +72,18 @@ class Mutator {
     const std::size_t at = Position(bytes);
     switch (Below(9)) {
       case 0:  // flip one bit
-        if (!bytes.empty()) bytes[at] ^= static_cast<unsigned char>(1u << Below(8));
+        if (!bytes.empty())
+          bytes[at] ^= static_cast<unsigned char>(1u << Below(8));
         break;
       case 1:  // overwrite with a byte that matters
-        if (!bytes.empty()) bytes[at] = kInterestingBytes[Below(sizeof kInterestingBytes)];
+        if (!bytes.empty())
+          bytes[at] = kInterestingBytes[Below(sizeof kInterestingBytes)];
         break;
       case 2:  // insert a byte that matters
         bytes.insert(bytes.begin() + at, kInterestingBytes[Below(sizeof kInterestingBytes)]);
         break;
       case 3:  // delete a run
-        bytes.erase(bytes.begin() + at,
-                    bytes.begin() + std::min(bytes.size(), at + 1 + Below(16)));
+        bytes.erase(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + 1 + Below(16)));
         break;
       case 4:  // truncate
         bytes.resize(at);
@@ -107,7 +107,8 @@ class Mutator {
         break;
       }
       default:  // random byte
-        if (!bytes.empty()) bytes[at] = static_cast<unsigned char>(Below(256));
+        if (!bytes.empty())
+          bytes[at] = static_cast<unsigned char>(Below(256));
         break;
     }
   }
@@ -160,8 +161,7 @@ TEST(SkinFuzzTest, KeptCrashInputsAreRefused) {
       continue;
     }
     SCOPED_TRACE(entry.path().filename().string());
-    EXPECT_NE(ParseAndCheck(testing::ReadFileBytes(entry.path().string())),
-              SkinStatus::kApplied);
+    EXPECT_NE(ParseAndCheck(testing::ReadFileBytes(entry.path().string())), SkinStatus::kApplied);
     ++files;
   }
   EXPECT_GT(files, 0);

@@ -38,7 +38,9 @@ std::string MakeImage(const std::string& description, const std::string& ending)
   return std::string(".SHE\x01\n", 6) + description + ending;
 }
 
-std::string ValidImage() { return MakeImage(ValidDescription()); }
+std::string ValidImage() {
+  return MakeImage(ValidDescription());
+}
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
