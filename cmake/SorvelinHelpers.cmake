@@ -14,11 +14,12 @@ endif()
 set(SORVELIN_TEST_DIR "${CMAKE_BINARY_DIR}/tests")
 
 # sorvelin_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [LABELS <labels...>]
-#                   [QT] [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>])
+#                   [QT] [GUI] [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>])
 # Builds one test executable and registers its cases with CTest. GoogleTest executables are
-# registered case by case; QT marks a Qt Test executable, registered as one test.
+# registered case by case; GUI ones get a main that creates the QApplication first. QT marks a
+# Qt Test executable, registered as one test.
 function(sorvelin_add_test name)
-  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "QT;GUI" "TIMEOUT" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} Sorvelin::warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SORVELIN_TEST_DIR}")
@@ -32,7 +33,12 @@ function(sorvelin_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "${env}")
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+    if(ARG_GUI)
+      target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/gui_test_main.cpp")
+      target_link_libraries(${name} PRIVATE GTest::gtest Qt6::Widgets Qt6::Test)
+    else()
+      target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+    endif()
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")

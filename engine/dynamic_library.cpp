@@ -18,11 +18,19 @@ void* Open(const std::string& path) {
 void* Find(void* handle, const char* function_name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), function_name));
 }
-void Close(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+void Close(void* handle) {
+  FreeLibrary(static_cast<HMODULE>(handle));
+}
 #else
-void* Open(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
-void* Find(void* handle, const char* function_name) { return dlsym(handle, function_name); }
-void Close(void* handle) { dlclose(handle); }
+void* Open(const std::string& path) {
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+void* Find(void* handle, const char* function_name) {
+  return dlsym(handle, function_name);
+}
+void Close(void* handle) {
+  dlclose(handle);
+}
 #endif
 
 }  // namespace sorvelin::dynamic_library

@@ -10,7 +10,9 @@
 namespace sorvelin {
 namespace {
 
-std::size_t IndexOf(OutsideFunction function) { return static_cast<std::size_t>(function); }
+std::size_t IndexOf(OutsideFunction function) {
+  return static_cast<std::size_t>(function);
+}
 
 template <typename Function>
 Function Bound(OutsideFunction function) {
@@ -148,12 +150,14 @@ int QTTSSessionEnd(const char* session_id, const char* hints) {
                      hints);
 }
 
-int QTTSFini() { return CheckedCall(Bound<QTTSFiniFunction>(OutsideFunction::kQTTSFini)); }
+int QTTSFini() {
+  return CheckedCall(Bound<QTTSFiniFunction>(OutsideFunction::kQTTSFini));
+}
 
 int SkinH_AttachRes(const unsigned char* image, int length, const char* password, int a, int b,
                     int c) {
-  return CheckedCall(Bound<SkinHAttachResFunction>(OutsideFunction::kSkinHAttachRes), image,
-                     length, password, a, b, c);
+  return CheckedCall(Bound<SkinHAttachResFunction>(OutsideFunction::kSkinHAttachRes), image, length,
+                     password, a, b, c);
 }
 
 }  // namespace outside

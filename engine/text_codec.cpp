@@ -26,9 +26,12 @@ const char* IconvName(TextEncoding encoding) {
 // Length of the UTF-8 sequence that starts with this byte; 1 for a byte that starts none, so
 // that an invalid byte is skipped on its own.
 std::size_t SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC2) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return 4;
+  if (lead >= 0xE0)
+    return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC2)
+    return 2;
   return 1;
 }
 
@@ -37,7 +40,8 @@ class Converter {
   explicit Converter(TextEncoding encoding)
       : handle_(iconv_open(IconvName(encoding), "UTF-8")), encoding_(encoding) {}
   ~Converter() {
-    if (handle_ != reinterpret_cast<iconv_t>(-1)) iconv_close(handle_);
+    if (handle_ != reinterpret_cast<iconv_t>(-1))
+      iconv_close(handle_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
@@ -66,8 +70,7 @@ class Converter {
       // EILSEQ (not representable, or invalid UTF-8) or EINVAL (truncated at the end): put a
       // question mark in its place and go on after that one sequence.
       AppendQuestionMark(output);
-      const std::size_t skip =
-          std::min(in_left, SequenceLength(static_cast<unsigned char>(*in)));
+      const std::size_t skip = std::min(in_left, SequenceLength(static_cast<unsigned char>(*in)));
       in += skip;
       in_left -= skip;
     }
@@ -77,7 +80,8 @@ class Converter {
  private:
   void AppendQuestionMark(std::string& output) const {
     output += '?';
-    if (encoding_ == TextEncoding::kUtf16Le) output += '\0';
+    if (encoding_ == TextEncoding::kUtf16Le)
+      output += '\0';
   }
 
   iconv_t handle_;
@@ -87,9 +91,12 @@ class Converter {
 }  // namespace
 
 TextEncoding TextEncodingForName(std::string_view name) {
-  if (name == "BIG5") return TextEncoding::kBig5;
-  if (name == "UNICODE") return TextEncoding::kUtf16Le;
-  if (name == "UTF8") return TextEncoding::kUtf8;
+  if (name == "BIG5")
+    return TextEncoding::kBig5;
+  if (name == "UNICODE")
+    return TextEncoding::kUtf16Le;
+  if (name == "UTF8")
+    return TextEncoding::kUtf8;
   return TextEncoding::kAnsiCodePage;
 }
 

@@ -29,4 +29,8 @@ class OptionList {
   virtual int SelectedIndex() const = 0;
 };
 
+// Whether the text begins with the prefix, letters compared without regard to case: the rule by
+// which SelectItemByText finds its item. An empty prefix begins every text.
+bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
 }  // namespace sorvelin

@@ -80,8 +80,9 @@ TEST_F(BindingTest, FakesNeedNoLibraryAtAll) {
 using BindingDeathTest = BindingTest;
 
 TEST_F(BindingDeathTest, AMissingLibraryIsFatalWithExitCodeMinusOne) {
-  EXPECT_EXIT(outside::QTTSInit(""), ::testing::ExitedWithCode(255),
-              "错误: 运行时出错!\n\n错误信息：无法找到指定DLL库文件“msc.dll”中的输出命令“QTTSInit”");
+  EXPECT_EXIT(
+      outside::QTTSInit(""), ::testing::ExitedWithCode(255),
+      "错误: 运行时出错!\n\n错误信息：无法找到指定DLL库文件“msc.dll”中的输出命令“QTTSInit”");
 }
 
 TEST_F(BindingDeathTest, AMissingFunctionIsFatalWithExitCodeMinusOne) {

@@ -29,10 +29,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EncodeTextTest,
     ::testing::Values(
         // The text box's first content: twelve characters of two bytes and a line break.
-        EncodeCase{"initial text is 26 bytes", "请在这里输入要生成的文字\r\n",
-                   TextEncoding::kAnsiCodePage,
-                   "\xC7\xEB\xD4\xDA\xD5\xE2\xC0\xEF\xCA\xE4\xC8\xEB\xD2\xAA\xC9\xFA\xB3\xC9\xB5\xC4"
-                   "\xCE\xC4\xD7\xD6\r\n"},
+        EncodeCase{
+            "initial text is 26 bytes", "请在这里输入要生成的文字\r\n", TextEncoding::kAnsiCodePage,
+            "\xC7\xEB\xD4\xDA\xD5\xE2\xC0\xEF\xCA\xE4\xC8\xEB\xD2\xAA\xC9\xFA\xB3\xC9\xB5\xC4"
+            "\xCE\xC4\xD7\xD6\r\n"},
         EncodeCase{"full-width space", "\u3000", TextEncoding::kAnsiCodePage, "\xA1\xA1"},
         EncodeCase{"beyond GBK stays lossless", "\U0001F600", TextEncoding::kAnsiCodePage,
                    "\x94\x39\xFC\x36"},
@@ -41,10 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"utf-16le without byte-order mark", "A中", TextEncoding::kUtf16Le,
                    "A\0\x2D\x4E"s},
         EncodeCase{"utf-8 unchanged", "语音", TextEncoding::kUtf8, "语音"},
-        EncodeCase{"invalid utf-8 becomes a question mark", "a\xFF" "b",
+        EncodeCase{"invalid utf-8 becomes a question mark",
+                   "a\xFF"
+                   "b",
                    TextEncoding::kAnsiCodePage, "a?b"},
-        EncodeCase{"truncated sequence at the end", "a\xE4\xB8", TextEncoding::kUtf16Le,
-                   "a\0?\0"s},
+        EncodeCase{"truncated sequence at the end", "a\xE4\xB8", TextEncoding::kUtf16Le, "a\0?\0"s},
         EncodeCase{"empty", "", TextEncoding::kUtf8, ""}),
     [](const auto& info) { return std::to_string(info.index); });
 

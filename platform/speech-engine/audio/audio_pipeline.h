@@ -23,12 +23,12 @@ std::optional<Codec> CodecForName(std::string_view name);
 int MaxLevel(Codec codec);
 
 struct PipelineSettings {
-  int input_rate = 22050;  // the synthesizer's sample rate
+  int input_rate = 22050;   // the synthesizer's sample rate
   int output_rate = 16000;  // the delivered rate: 8000 or 16000
   Codec codec = Codec::kRaw;
-  int level = 0;  // speex quality or AMR mode; ignored for raw
+  int level = 0;            // speex quality or AMR mode; ignored for raw
   bool background = false;  // mix the background bed under the speech
-  int volume = 5;  // 0 silent, 5 unchanged, 10 loud without clipping
+  int volume = 5;           // 0 silent, 5 unchanged, 10 loud without clipping
 };
 
 // Streaming processor: synthesizer samples in, delivered samples (16-bit mono at output_rate)

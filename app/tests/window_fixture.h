@@ -1,0 +1,54 @@
+// A MainWindow with what it works with: an engine connection, a player that records what it is
+// given, and the real file saver writing into a folder of the test's own.
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "audio/wave_player.h"
+#include "engine/outside_functions.h"
+#include "engine/qt_file_saver.h"
+
+namespace sorvelin::testing {
+
+class RecordingPlayer : public WavePlayer {
+ public:
+  bool PlayWaveBytes(std::span<const std::uint8_t> wave) override {
+    played.emplace_back(wave.begin(), wave.end());
+    return true;
+  }
+  std::vector<std::vector<std::uint8_t>> played;
+};
+
+// Engine functions that answer 0 and need no library, for tests that do not run syntheses.
+inline void InstallQuietEngine() {
+  auto& table = OutsideFunctionTable::Instance();
+  table.ReleaseLibraries();
+  table.SetFake(OutsideFunction::kQTTSInit,
+                reinterpret_cast<void*>(+[](const char*) { return 0; }));
+  table.SetFake(OutsideFunction::kQTTSSessionEnd,
+                reinterpret_cast<void*>(+[](const char*, const char*) { return 0; }));
+  table.SetFake(OutsideFunction::kQTTSFini, reinterpret_cast<void*>(+[] { return 0; }));
+}
+
+struct TestWindow {
+  explicit TestWindow(std::string saved_file_path = {},
+                      std::chrono::milliseconds collect_timeout = std::chrono::seconds(10))
+      : window(
+            MainWindowServices{engine, player, saver,
+                               saved_file_path.empty()
+                                   ? folder.filePath(QStringLiteral("生成的语音.wav")).toStdString()
+                                   : saved_file_path,
+                               collect_timeout}) {}
+
+  QTemporaryDir folder;
+  EngineConnection engine;
+  RecordingPlayer player;
+  QtFileSaver saver;
+  MainWindow window;
+};
+
+}  // namespace sorvelin::testing

@@ -1,0 +1,26 @@
+// The synthesis run's last step: the collected audio becomes a wave image, which is played and
+// handed back to the run.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "audio/wave_header.h"
+#include "audio/wave_player.h"
+#include "settings/option_list.h"
+
+namespace sorvelin {
+
+// The sample rate for the audio format list's selected index: 8000 for the first entry, 16000
+// for any other, and 16000 when nothing is selected (-1).
+std::uint32_t SampleRateForFormatIndex(int selected_index);
+
+// Builds the wave image for `audio` (header, then the audio bytes unchanged), with the sample
+// rate chosen by the audio format list's selection as it is at this call. The image is passed to
+// the player, whose result is not examined, and returned. Empty audio gives the 44-byte header
+// alone, and nothing is heard. `audio` is only read.
+// Throws std::length_error when `audio` is longer than kMaxWaveAudioLength; nothing is played.
+ByteBlock WrapAndPlayWave(std::span<const std::uint8_t> audio, const OptionList& audio_formats,
+                          WavePlayer& player);
+
+}  // namespace sorvelin

@@ -1,0 +1,160 @@
+#include "engine/synthesis_run.h"
+
+#include <climits>
+#include <utility>
+
+#include "audio/wrap_and_play.h"
+#include "engine/fatal_error.h"
+#include "engine/outside_functions.h"
+#include "engine/status_texts.h"
+#include "engine/text_codec.h"
+#include "settings/session_parameters.h"
+
+namespace sorvelin {
+namespace {
+
+// The text box holds something to speak when anything but half-width and full-width spaces is
+// left.
+bool OnlySpaces(std::string_view text) {
+  constexpr std::string_view kFullWidthSpace = "\u3000";
+  while (!text.empty()) {
+    if (text.front() == ' ') {
+      text.remove_prefix(1);
+    } else if (text.starts_with(kFullWidthSpace)) {
+      text.remove_prefix(kFullWidthSpace.size());
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+SynthesisRun::SynthesisRun(RunWindow& window, const SettingsPanel& settings,
+                           EngineConnection& engine, WavePlayer& player, FileSaver& saver,
+                           std::string saved_file_path, std::chrono::milliseconds collect_timeout)
+    : window_(window),
+      settings_(settings),
+      engine_(engine),
+      player_(player),
+      saver_(saver),
+      saved_file_path_(std::move(saved_file_path)),
+      collect_timeout_(collect_timeout) {}
+
+bool SynthesisRun::ParametersComplete() const {
+  return settings_.speaker.SelectedIndex() != -1 &&
+         settings_.compression_level.SelectedIndex() != -1;
+}
+
+void SynthesisRun::OnStartClicked() {
+  // Window messages run while the audio is collected, so the button can be pressed again then.
+  if (collecting_) {
+    return;
+  }
+  Run();
+}
+
+void SynthesisRun::BeginSession() {
+  const SessionParameters parameters = BuildSessionParameters(settings_);
+  if (!parameters.ok()) {
+    ReportFatalError(parameters.error);
+  }
+  engine_.BeginSession(ToAnsiCodePage(parameters.text));
+}
+
+void SynthesisRun::Run() {
+  if (OnlySpaces(window_.TextBoxContent())) {
+    window_.ShowStatus(status::kEmptyText);
+    return;
+  }
+  if (!ParametersComplete()) {
+    window_.ShowStatus(status::kIncompleteSettings);
+    return;
+  }
+  if (!engine_.SessionId().empty()) {
+    engine_.EndSession();
+  }
+  BeginSession();
+  if (engine_.SessionId().empty()) {
+    window_.ShowStatus(status::kSessionFailed);
+    return;
+  }
+
+  // The text goes out in the encoding that the session was told about.
+  const OptionList& encodings = settings_.text_encoding;
+  const std::string text = EncodeText(window_.TextBoxContent(),
+                                      TextEncodingForName(encodings.ItemText(encodings.SelectedIndex())));
+  if (text.size() > static_cast<std::size_t>(INT_MAX) ||
+      outside::QTTSTextPut(engine_.SessionId().c_str(), text.c_str(), static_cast<int>(text.size()),
+                           "") != 0) {
+    window_.ShowStatus(status::kTextRefused);
+    return;
+  }
+  window_.ShowStatus(status::kTextSent);
+
+  ByteBlock audio;
+  collecting_ = true;
+  const Collected collected = CollectAudio(audio);
+  collecting_ = false;
+  switch (collected) {
+    case Collected::kComplete:
+      Finish(audio);
+      break;
+    case Collected::kSessionEnded:
+      window_.ShowStatus(status::kSessionEnded);
+      break;
+    case Collected::kTimedOut:
+      window_.ShowStatus(status::kTimedOut);
+      break;
+    case Collected::kTooLong:
+      window_.ShowStatus(status::kTooLong);
+      break;
+  }
+}
+
+SynthesisRun::Collected SynthesisRun::CollectAudio(ByteBlock& audio) {
+  using Clock = std::chrono::steady_clock;
+  int length = 0;
+  int synth_status = 0;
+  int error_code = 0;
+  const std::uint64_t session = engine_.SessionChanges();
+  Clock::time_point last_progress = Clock::now();
+  while (synth_status != 2) {
+    const void* piece = outside::QTTSAudioGet(engine_.SessionId().c_str(), &length, &synth_status,
+                                              &error_code);
+    if (piece != nullptr && length > 0) {
+      if (audio.size() + static_cast<std::size_t>(length) > kMaxWaveAudioLength) {
+        return Collected::kTooLong;
+      }
+      window_.ShowStatus(status::kGenerating);
+      // Copied before window messages run: one of them may end the session, and the engine
+      // may then free the piece.
+      const auto* bytes = static_cast<const std::uint8_t*>(piece);
+      audio.insert(audio.end(), bytes, bytes + length);
+      window_.LetPendingMessagesRun();
+      if (engine_.SessionChanges() != session) {
+        return Collected::kSessionEnded;
+      }
+      last_progress = Clock::now();
+    } else if (synth_status != 2 && Clock::now() - last_progress >= collect_timeout_) {
+      // An engine that neither delivers nor ends; its session stays open until the next run or
+      // the close ends it.
+      return Collected::kTimedOut;
+    }
+  }
+  return Collected::kComplete;
+}
+
+void SynthesisRun::Finish(const ByteBlock& audio) {
+  const ByteBlock wave = WrapAndPlayWave(audio, settings_.audio_format, player_);
+  window_.ShowStatus(status::kGenerated);
+  // The box is read now, when the audio is complete: ticking it during the run counts.
+  if (window_.SaveBoxTicked()) {
+    const std::string error = saver_.Save(saved_file_path_, wave);
+    window_.ShowStatus(error.empty() ? std::string(status::kSaved)
+                                     : std::string(status::kSaveFailed) + error);
+  }
+}
+
+}  // namespace sorvelin

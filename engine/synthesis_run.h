@@ -1,0 +1,75 @@
+// A synthesis run: what the start button does. It checks the text and the settings, begins a
+// fresh engine session, sends the text box's content, collects the audio piece by piece, plays
+// it as a wave file and, when the save box is ticked, saves it next to the program. Every
+// outcome is shown as a status text.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "audio/wave_header.h"
+#include "audio/wave_player.h"
+#include "engine/engine_connection.h"
+#include "settings/settings_panel.h"
+
+namespace sorvelin {
+
+// What a run needs from the window.
+class RunWindow {
+ public:
+  virtual ~RunWindow() = default;
+  virtual void ShowStatus(std::string_view text) = 0;
+  // The text box's content as the user sees it (UTF-8, line breaks as carriage return and line
+  // feed).
+  virtual std::string TextBoxContent() const = 0;
+  virtual bool SaveBoxTicked() const = 0;
+  // Handles every window message already waiting.
+  virtual void LetPendingMessagesRun() = 0;
+};
+
+// Writes a file whole or not at all.
+class FileSaver {
+ public:
+  virtual ~FileSaver() = default;
+  // Writes the bytes to the path through a temporary file that replaces the file there only once
+  // complete; the empty text on success, else why it failed.
+  virtual std::string Save(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+};
+
+inline constexpr char kSavedFileName[] = "生成的语音.wav";
+
+class SynthesisRun {
+ public:
+  SynthesisRun(RunWindow& window, const SettingsPanel& settings, EngineConnection& engine,
+               WavePlayer& player, FileSaver& saver, std::string saved_file_path,
+               std::chrono::milliseconds collect_timeout =
+                   std::chrono::milliseconds(kEngineTimeoutMs));
+
+  // The start button's routine. A click while a run is collecting audio is ignored.
+  void OnStartClicked();
+  // Whether the speaker and the compression level lists both have a selection.
+  bool ParametersComplete() const;
+  bool Collecting() const { return collecting_; }
+
+ private:
+  enum class Collected { kComplete, kSessionEnded, kTimedOut, kTooLong };
+
+  void Run();
+  void BeginSession();
+  Collected CollectAudio(ByteBlock& audio);
+  void Finish(const ByteBlock& audio);
+
+  RunWindow& window_;
+  const SettingsPanel& settings_;
+  EngineConnection& engine_;
+  WavePlayer& player_;
+  FileSaver& saver_;
+  std::string saved_file_path_;
+  std::chrono::milliseconds collect_timeout_;
+  bool collecting_ = false;
+};
+
+}  // namespace sorvelin

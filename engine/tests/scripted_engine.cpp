@@ -1,0 +1,170 @@
+// See scripted_engine.h. When the environment names a file in SCRIPTED_ENGINE_LOG, every call is
+// also appended there, and the library's unloading is recorded with whether an application
+// object still existed: tests of the whole program read it after the process has ended. With
+// SCRIPTED_ENGINE_CLOSE_AFTER_MS set, QTTSInit arranges for every window to be closed that many
+// milliseconds later, as a user would.
+#include "scripted_engine.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct Piece {
+  std::vector<char> bytes;
+  bool null_pointer;
+  int length;
+  int status;
+};
+
+struct State {
+  int init_result = 0;
+  int text_put_result = 0;
+  int session_end_result = 0;
+  int fini_result = 0;
+  bool fail_session_begin = false;
+  bool never_ends = false;
+  int next_session = 1;
+  std::string session_id;
+  std::deque<Piece> pieces;
+  std::vector<char> current_piece;
+  std::string last_text;
+  std::string log;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void RecordInFile(const std::string& line) {
+  if (const char* path = std::getenv("SCRIPTED_ENGINE_LOG")) {
+    if (FILE* file = std::fopen(path, "a")) {
+      std::fprintf(file, "%s\n", line.c_str());
+      std::fclose(file);
+    }
+  }
+}
+
+void Record(const std::string& line) {
+  state().log += line + "\n";
+  RecordInFile(line);
+}
+
+std::string Text(const char* text) {
+  return text != nullptr ? text : "(null)";
+}
+
+// Runs when the library is unloaded, after its static objects may already be gone.
+__attribute__((destructor)) void Unloaded() {
+  RecordInFile(std::string("unloaded, application ") +
+               (QCoreApplication::instance() != nullptr ? "alive" : "gone"));
+}
+
+}  // namespace
+
+EXPORT void ScriptedEngine_Reset() {
+  state() = State();
+}
+
+EXPORT void ScriptedEngine_SetResults(int init, int text_put, int session_end, int fini) {
+  state().init_result = init;
+  state().text_put_result = text_put;
+  state().session_end_result = session_end;
+  state().fini_result = fini;
+}
+
+EXPORT void ScriptedEngine_FailSessionBegin(int fail) {
+  state().fail_session_begin = fail != 0;
+}
+
+EXPORT void ScriptedEngine_AddPiece(const void* data, int length, int status) {
+  Piece piece{{}, data == nullptr, length, status};
+  if (data != nullptr && length > 0) {
+    piece.bytes.assign(static_cast<const char*>(data), static_cast<const char*>(data) + length);
+  }
+  state().pieces.push_back(std::move(piece));
+}
+
+EXPORT void ScriptedEngine_SetNeverEnds(int never_ends) {
+  state().never_ends = never_ends != 0;
+}
+
+EXPORT const char* ScriptedEngine_Log() {
+  return state().log.c_str();
+}
+
+EXPORT const char* ScriptedEngine_LastText(int* length) {
+  *length = static_cast<int>(state().last_text.size());
+  return state().last_text.data();
+}
+
+EXPORT int QTTSInit(const char* configs) {
+  char directory[4096] = {};
+  Record("QTTSInit(" + Text(configs) + ") cwd=" + Text(getcwd(directory, sizeof directory)));
+  if (const char* delay = std::getenv("SCRIPTED_ENGINE_CLOSE_AFTER_MS")) {
+    QTimer::singleShot(std::atoi(delay), [] {
+      for (QWidget* window : QApplication::topLevelWidgets())
+        window->close();
+    });
+  }
+  return state().init_result;
+}
+
+EXPORT const char* QTTSSessionBegin(const char* params, int* error_code) {
+  Record("QTTSSessionBegin(" + Text(params) + ")");
+  if (error_code != nullptr)
+    *error_code = state().fail_session_begin ? 10101 : 0;
+  if (state().fail_session_begin)
+    return nullptr;
+  state().session_id = "session-" + std::to_string(state().next_session++);
+  return state().session_id.c_str();
+}
+
+EXPORT int QTTSTextPut(const char* session_id, const char* text, int length, const char* params) {
+  Record("QTTSTextPut(" + Text(session_id) + "," + std::to_string(length) + "," + Text(params) +
+         ")");
+  state().last_text.assign(text, text + length);
+  return state().text_put_result;
+}
+
+EXPORT const void* QTTSAudioGet(const char* session_id, int* length, int* status, int* error) {
+  (void)session_id;
+  *error = 0;
+  if (state().pieces.empty()) {
+    *length = 0;
+    *status = state().never_ends ? 1 : 2;
+    return nullptr;
+  }
+  Piece piece = std::move(state().pieces.front());
+  state().pieces.pop_front();
+  *length = piece.length;
+  *status = piece.status;
+  if (piece.null_pointer)
+    return nullptr;
+  state().current_piece = std::move(piece.bytes);
+  return state().current_piece.data();
+}
+
+EXPORT int QTTSSessionEnd(const char* session_id, const char* hints) {
+  Record("QTTSSessionEnd(" + Text(session_id) + "," + Text(hints) + ")");
+  // An ended session's piece is gone: a caller still reading it would see this.
+  std::memset(state().current_piece.data(), 0xDD, state().current_piece.size());
+  return state().session_end_result;
+}
+
+EXPORT int QTTSFini() {
+  Record("QTTSFini()");
+  return state().fini_result;
+}
