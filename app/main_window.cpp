@@ -11,6 +11,7 @@
 
 #include "app/author.h"
 #include "app/font_matcher.h"
+#include "app/skin/skin.h"
 #include "engine/status_texts.h"
 
 namespace sorvelin {
@@ -266,6 +267,7 @@ void MainWindow::LetPendingMessagesRun() {
 }
 
 void MainWindow::OnMainWindowCreated() {
+  ApplySkin(kStartSkin);
   FillOptionLists(panel_);
   ShowStatus(engine_.InitEngine() ? status::kConnected : status::kInitFailed);
 }

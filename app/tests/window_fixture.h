@@ -23,7 +23,8 @@ class RecordingPlayer : public WavePlayer {
   std::vector<std::vector<std::uint8_t>> played;
 };
 
-// Engine functions that answer 0 and need no library, for tests that do not run syntheses.
+// Engine functions and a skin function that answer 0 and need no library, for tests that do not
+// run syntheses.
 inline void InstallQuietEngine() {
   auto& table = OutsideFunctionTable::Instance();
   table.ReleaseLibraries();
@@ -32,6 +33,9 @@ inline void InstallQuietEngine() {
   table.SetFake(OutsideFunction::kQTTSSessionEnd,
                 reinterpret_cast<void*>(+[](const char*, const char*) { return 0; }));
   table.SetFake(OutsideFunction::kQTTSFini, reinterpret_cast<void*>(+[] { return 0; }));
+  table.SetFake(OutsideFunction::kSkinHAttachRes,
+                reinterpret_cast<void*>(
+                    +[](const unsigned char*, int, const char*, int, int, int) { return 0; }));
 }
 
 struct TestWindow {

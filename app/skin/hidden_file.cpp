@@ -1,0 +1,26 @@
+#include "app/skin/hidden_file.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <QString>
+#endif
+
+namespace sorvelin {
+
+#if defined(_WIN32)
+void MarkFileHidden(const std::string& path) {
+  const std::wstring wide = QString::fromStdString(path).toStdWString();
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    SetFileAttributesW(wide.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
+  }
+}
+#else
+// Other systems have no hidden mark: a file is hidden by a name that begins with a dot. Renaming
+// the library would make the loader miss it, since it looks for exactly "SkinH_EL.dll", so the
+// file is left visible.
+void MarkFileHidden(const std::string&) {}
+#endif
+
+}  // namespace sorvelin
