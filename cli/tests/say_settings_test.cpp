@@ -206,10 +206,8 @@ TEST(ChoicesListing, NamesEveryChoiceOfEverySetting) {
   for (const TextType& type : kTextTypes) {
     expected.emplace_back(std::string(type.text) + "\t" + std::string(type.code));
   }
-  for (const auto* table : {&kTextEncodings}) {
-    for (const std::string_view text : *table)
-      expected.emplace_back(text);
-  }
+  for (const std::string_view text : kTextEncodings)
+    expected.emplace_back(text);
   for (const std::string_view text : kAudioEncodings)
     expected.emplace_back(text);
   for (const std::string_view text : kAudioFormats)
