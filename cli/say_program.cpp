@@ -131,7 +131,9 @@ std::string PrepareText(std::string bytes, const std::string& source) {
     bytes.erase(0, kByteOrderMark.size());
   }
   QStringDecoder decoder(QStringDecoder::Utf8);
-  static_cast<void>(decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))));
+  // The decoder works when its result is taken as a text, and only then knows of errors.
+  const QString decoded =
+      decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
   if (decoder.hasError()) {
     throw Failure(kExitFile, source + " is not UTF-8 text; save it as UTF-8 and try again");
   }
