@@ -139,15 +139,23 @@ class Packer {
  public:
   Packer(TextEncoding encoding, std::size_t limit) : encoding_(encoding), limit_(limit) {}
 
-  void Pack(std::string_view text, Boundary boundary) {
-    for (const std::string_view segment : SegmentsAt(text, boundary)) {
+  // Packs the text's segments at this boundary. `too_long` says the text is already known not to
+  // fit, so that a text without a boundary of this kind goes on to the next without being
+  // measured again.
+  void Pack(std::string_view text, Boundary boundary, bool too_long = false) {
+    const std::vector<std::string_view> segments = SegmentsAt(text, boundary);
+    if (too_long && segments.size() == 1) {
+      Pack(text, Finer(boundary), true);
+      return;
+    }
+    for (const std::string_view segment : segments) {
       const std::size_t size = EncodeText(segment, encoding_).size();
       if (size <= limit_) {
         Add(segment, size);
       } else {
         // One character always fits (the limit holds the longest), so this stops at characters.
         Flush();
-        Pack(segment, Finer(boundary));
+        Pack(segment, Finer(boundary), true);
         Flush();
       }
     }
