@@ -1,10 +1,14 @@
 #include "cli/say_program.h"
 
-#include <unistd.h>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <QByteArrayView>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <CLI/CLI.hpp>
@@ -210,12 +214,17 @@ void CheckOutputPath(const std::string& path) {
     throw Failure(kExitFile, "cannot write \"" + path + "\": the folder \"" + checked.string() +
                                  "\" does not exist");
   }
-  if (::access(checked.c_str(), W_OK) != 0) {
-    throw Failure(kExitFile, "cannot write \"" + path + "\": " + ErrnoText());
+  if (!QFileInfo(QString::fromStdString(checked.string())).isWritable()) {
+    throw Failure(kExitFile, "cannot write \"" + path + "\": the folder \"" + checked.string() +
+                                 "\" is not writable");
   }
 }
 
 void WriteToStandardOutput(std::span<const std::uint8_t> bytes) {
+#if defined(_WIN32)
+  // Samples are bytes: no line-ending translation on the way out.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
       std::fflush(stdout) != 0) {
     throw Failure(kExitFile, "cannot write to standard output: " + ErrnoText());
@@ -416,7 +425,9 @@ int Run(int argc, char** argv) {
 int SayMain(int argc, char** argv) {
   // A closed pipe is reported as a write error with its exit code rather than ending the program
   // without a word.
+#if defined(SIGPIPE)
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   int exit_code = kExitOk;
   try {
     exit_code = Run(argc, argv);
