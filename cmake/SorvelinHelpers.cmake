@@ -46,11 +46,15 @@ function(sorvelin_add_test name)
 endfunction()
 
 # sorvelin_outside_library(<target>) gives a shared library the file name that the program looks
-# for in its run directory: <target>'s OUTPUT_NAME followed by ".dll", on every platform.
+# for in its run directory: <target>'s OUTPUT_NAME followed by ".dll", on every platform. The
+# library is installed into the installed run directory, next to the programs.
 function(sorvelin_outside_library target file_name)
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME "${file_name}" SUFFIX ".dll"
     LIBRARY_OUTPUT_DIRECTORY "${SORVELIN_RUN_DIR}"
     RUNTIME_OUTPUT_DIRECTORY "${SORVELIN_RUN_DIR}"
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  install(TARGETS ${target}
+    LIBRARY DESTINATION "${SORVELIN_INSTALL_RUN_DIR}"
+    RUNTIME DESTINATION "${SORVELIN_INSTALL_RUN_DIR}")
 endfunction()

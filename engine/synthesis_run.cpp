@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "audio/wrap_and_play.h"
+#include "engine/audio_collector.h"
 #include "engine/fatal_error.h"
 #include "engine/outside_functions.h"
 #include "engine/status_texts.h"
@@ -83,8 +84,8 @@ void SynthesisRun::Run() {
 
   // The text goes out in the encoding that the session was told about.
   const OptionList& encodings = settings_.text_encoding;
-  const std::string text = EncodeText(window_.TextBoxContent(),
-                                      TextEncodingForName(encodings.ItemText(encodings.SelectedIndex())));
+  const std::string text = EncodeText(
+      window_.TextBoxContent(), TextEncodingForName(encodings.ItemText(encodings.SelectedIndex())));
   if (text.size() > static_cast<std::size_t>(INT_MAX) ||
       outside::QTTSTextPut(engine_.SessionId().c_str(), text.c_str(), static_cast<int>(text.size()),
                            "") != 0) {
@@ -114,36 +115,34 @@ void SynthesisRun::Run() {
 }
 
 SynthesisRun::Collected SynthesisRun::CollectAudio(ByteBlock& audio) {
-  using Clock = std::chrono::steady_clock;
-  int length = 0;
-  int synth_status = 0;
-  int error_code = 0;
   const std::uint64_t session = engine_.SessionChanges();
-  Clock::time_point last_progress = Clock::now();
-  while (synth_status != 2) {
-    const void* piece = outside::QTTSAudioGet(engine_.SessionId().c_str(), &length, &synth_status,
-                                              &error_code);
-    if (piece != nullptr && length > 0) {
-      if (audio.size() + static_cast<std::size_t>(length) > kMaxWaveAudioLength) {
-        return Collected::kTooLong;
-      }
-      window_.ShowStatus(status::kGenerating);
-      // Copied before window messages run: one of them may end the session, and the engine
-      // may then free the piece.
-      const auto* bytes = static_cast<const std::uint8_t*>(piece);
-      audio.insert(audio.end(), bytes, bytes + length);
-      window_.LetPendingMessagesRun();
-      if (engine_.SessionChanges() != session) {
-        return Collected::kSessionEnded;
-      }
-      last_progress = Clock::now();
-    } else if (synth_status != 2 && Clock::now() - last_progress >= collect_timeout_) {
-      // An engine that neither delivers nor ends; its session stays open until the next run or
-      // the close ends it.
+  Collected stopped_because = Collected::kComplete;
+  const CollectResult result =
+      CollectPieces(engine_, collect_timeout_, [&](std::span<const std::uint8_t> piece) {
+        if (audio.size() + piece.size() > kMaxWaveAudioLength) {
+          stopped_because = Collected::kTooLong;
+          return false;
+        }
+        window_.ShowStatus(status::kGenerating);
+        // Copied before window messages run: one of them may end the session, and the engine
+        // may then free the piece.
+        audio.insert(audio.end(), piece.begin(), piece.end());
+        window_.LetPendingMessagesRun();
+        if (engine_.SessionChanges() != session) {
+          stopped_because = Collected::kSessionEnded;
+          return false;
+        }
+        return true;
+      });
+  switch (result.outcome) {
+    case CollectOutcome::kComplete:
+      return Collected::kComplete;
+    case CollectOutcome::kStopped:
+      return stopped_because;
+    case CollectOutcome::kTimedOut:
       return Collected::kTimedOut;
-    }
   }
-  return Collected::kComplete;
+  return Collected::kTimedOut;
 }
 
 void SynthesisRun::Finish(const ByteBlock& audio) {

@@ -18,6 +18,8 @@ packages=(
   libcli11-dev
   # tests: unit tests, a virtual display, a private sound server
   libgtest-dev libgmock-dev xvfb xauth pulseaudio pulseaudio-utils
+  # tests: checking the installed desktop entry
+  desktop-file-utils
   # benchmark peers: the same work done by command-line tools
   espeak-ng sox speex
 )

@@ -3,6 +3,15 @@
 // object still existed: tests of the whole program read it after the process has ended. With
 // SCRIPTED_ENGINE_CLOSE_AFTER_MS set, QTTSInit arranges for every window to be closed that many
 // milliseconds later, as a user would.
+//
+// A program started as its own process is scripted through the environment, read when the library
+// is loaded (and at ScriptedEngine_Reset):
+//   SCRIPTED_ENGINE_ECHO=n           each text put is delivered back as audio: the text's bytes in
+//                                    pieces of at most n bytes, the last one with status 2
+//   SCRIPTED_ENGINE_RESULTS=i,t,e,f  the answers of QTTSInit, QTTSTextPut, QTTSSessionEnd, QTTSFini
+//   SCRIPTED_ENGINE_FAIL_SESSION_BEGIN=1   session begins return no id
+//   SCRIPTED_ENGINE_NEVER_ENDS=1     after the queued pieces, status 1 with no data forever
+//   SCRIPTED_ENGINE_REFUSE_TEXT_AFTER=n    text puts after the n-th answer 10100
 #include "scripted_engine.h"
 
 #include <QApplication>
@@ -10,6 +19,7 @@
 #include <QWidget>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +45,9 @@ struct State {
   int fini_result = 0;
   bool fail_session_begin = false;
   bool never_ends = false;
+  int echo_piece_size = 0;  // 0: no echo
+  int refuse_text_after = -1;
+  int text_puts = 0;
   int next_session = 1;
   std::string session_id;
   std::deque<Piece> pieces;
@@ -43,8 +56,26 @@ struct State {
   std::string log;
 };
 
+int EnvironmentNumber(const char* name, int otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::atoi(value) : otherwise;
+}
+
+State FromEnvironment() {
+  State s;
+  s.echo_piece_size = EnvironmentNumber("SCRIPTED_ENGINE_ECHO", 0);
+  s.fail_session_begin = EnvironmentNumber("SCRIPTED_ENGINE_FAIL_SESSION_BEGIN", 0) != 0;
+  s.never_ends = EnvironmentNumber("SCRIPTED_ENGINE_NEVER_ENDS", 0) != 0;
+  s.refuse_text_after = EnvironmentNumber("SCRIPTED_ENGINE_REFUSE_TEXT_AFTER", -1);
+  if (const char* results = std::getenv("SCRIPTED_ENGINE_RESULTS")) {
+    std::sscanf(results, "%d,%d,%d,%d", &s.init_result, &s.text_put_result, &s.session_end_result,
+                &s.fini_result);
+  }
+  return s;
+}
+
 State& state() {
-  static State s;
+  static State s = FromEnvironment();
   return s;
 }
 
@@ -75,7 +106,7 @@ __attribute__((destructor)) void Unloaded() {
 }  // namespace
 
 EXPORT void ScriptedEngine_Reset() {
-  state() = State();
+  state() = FromEnvironment();
 }
 
 EXPORT void ScriptedEngine_SetResults(int init, int text_put, int session_end, int fini) {
@@ -136,6 +167,17 @@ EXPORT int QTTSTextPut(const char* session_id, const char* text, int length, con
   Record("QTTSTextPut(" + Text(session_id) + "," + std::to_string(length) + "," + Text(params) +
          ")");
   state().last_text.assign(text, text + length);
+  ++state().text_puts;
+  if (state().refuse_text_after >= 0 && state().text_puts > state().refuse_text_after) {
+    return 10100;
+  }
+  if (state().echo_piece_size > 0 && state().text_put_result == 0) {
+    const int size = state().echo_piece_size;
+    for (int start = 0; start < length; start += size) {
+      const int piece = std::min(size, length - start);
+      ScriptedEngine_AddPiece(text + start, piece, start + piece == length ? 2 : 1);
+    }
+  }
   return state().text_put_result;
 }
 

@@ -1,0 +1,5 @@
+#include "cli/say_program.h"
+
+int main(int argc, char** argv) {
+  return sorvelin::say::SayMain(argc, argv);
+}

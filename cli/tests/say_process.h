@@ -1,0 +1,91 @@
+// Running sorvelin-say (or any program) as its own process and reading what it left: exit code,
+// standard output and error, and the scripted engine's call log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/wave_header.h"
+
+namespace sorvelin::say::testing {
+
+struct Outcome {
+  int exit_code = -1;
+  QByteArray out;
+  std::string err;
+};
+
+inline std::ostream& operator<<(std::ostream& stream, const Outcome& outcome) {
+  return stream << "exit " << outcome.exit_code << ", stderr: " << outcome.err;
+}
+
+// Runs the program to its end (a minute at most), feeding `input` to its standard input.
+inline Outcome RunProgram(const QString& program, const QStringList& arguments,
+                          const QString& working_directory, const QByteArray& input = {},
+                          const std::vector<std::pair<QString, QString>>& environment = {}) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const auto& [name, value] : environment) {
+    env.insert(name, value);
+  }
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(working_directory);
+  process.start(program, arguments);
+  Outcome outcome;
+  if (!process.waitForStarted(30000)) {
+    outcome.err = "did not start: " + process.errorString().toStdString();
+    return outcome;
+  }
+  process.write(input);
+  process.closeWriteChannel();
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished(5000);
+    outcome.err = "did not end within a minute";
+    return outcome;
+  }
+  outcome.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  outcome.out = process.readAllStandardOutput();
+  outcome.err = process.readAllStandardError().toStdString();
+  return outcome;
+}
+
+inline QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QByteArray Bytes(const std::string& text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The wave image that the window would make of this audio.
+inline QByteArray WaveOf(const std::string& audio, std::uint32_t rate = 16000) {
+  const auto header = WaveHeader(rate, audio.size());
+  return QByteArray(reinterpret_cast<const char*>(header.data()),
+                    static_cast<qsizetype>(header.size())) +
+         Bytes(audio);
+}
+
+// The lines of the scripted engine's log that begin with `call`.
+inline QStringList CallsTo(const QString& log_path, const QString& call) {
+  QStringList calls;
+  for (const QString& line : QString::fromLatin1(ReadAll(log_path)).split('\n')) {
+    if (line.startsWith(call)) {
+      calls << line;
+    }
+  }
+  return calls;
+}
+
+}  // namespace sorvelin::say::testing

@@ -1,0 +1,230 @@
+#include "cli/text_splitter.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace sorvelin::say {
+namespace {
+
+struct CodePoint {
+  char32_t value;
+  std::size_t length;  // bytes in UTF-8; an invalid byte counts as a character of its own
+};
+
+CodePoint Decode(std::string_view text, std::size_t pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  std::size_t length = 1;
+  char32_t value = lead;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+  }
+  if (length == 1 || pos + length > text.size()) {
+    return {lead, 1};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) {
+      return {lead, 1};
+    }
+    value = (value << 6) | (byte(pos + i) & 0x3F);
+  }
+  return {value, length};
+}
+
+bool IsLineBreak(char32_t c) {
+  return c == U'\n' || c == U'\r';
+}
+
+bool IsGap(char32_t c) {
+  return c == U' ' || c == U'\t' || c == U'\u3000';
+}
+
+bool IsWhiteSpace(char32_t c) {
+  return IsGap(c) || IsLineBreak(c);
+}
+
+// Marks that end a sentence wherever they stand; "." ends one only before white space or the end.
+bool IsSentenceEnd(char32_t c) {
+  return c == U'。' || c == U'！' || c == U'？' || c == U'!' || c == U'?' || c == U'；' ||
+         c == U';';
+}
+
+bool IsClauseMark(char32_t c) {
+  return c == U'，' || c == U'、' || c == U',' || c == U'：' || c == U':';
+}
+
+// Quotes and brackets that close a sentence belong to it: 「好。」 ends after the bracket.
+bool IsCloser(char32_t c) {
+  return c == U'”' || c == U'’' || c == U'」' || c == U'』' || c == U'）' || c == U')' ||
+         c == U']' || c == U'】' || c == U'》' || c == U'"' || c == U'\'';
+}
+
+template <typename Predicate>
+std::size_t Skip(std::string_view text, std::size_t pos, Predicate predicate) {
+  while (pos < text.size()) {
+    const CodePoint c = Decode(text, pos);
+    if (!predicate(c.value)) {
+      break;
+    }
+    pos += c.length;
+  }
+  return pos;
+}
+
+std::size_t SkipWhiteSpace(std::string_view text, std::size_t pos) {
+  return Skip(text, pos, IsWhiteSpace);
+}
+
+// Where the sentence that has a sentence mark or a "." at `pos` ends, or npos when a lone "." does
+// not end one ("3.14", "www.example").
+std::size_t SentenceEndAfterMark(std::string_view text, std::size_t pos) {
+  bool strong = false;
+  const std::size_t marks_end = Skip(text, pos, [&strong](char32_t c) {
+    strong = strong || IsSentenceEnd(c);
+    return IsSentenceEnd(c) || c == U'.';
+  });
+  const std::size_t closers_end = Skip(text, marks_end, IsCloser);
+  if (!strong && closers_end < text.size() && !IsWhiteSpace(Decode(text, closers_end).value)) {
+    return std::string_view::npos;
+  }
+  return SkipWhiteSpace(text, closers_end);
+}
+
+// Where the segment that contains the character at `pos` ends when it ends at that character; npos
+// when it goes on.
+std::size_t SegmentEndAt(std::string_view text, std::size_t pos, const CodePoint& c,
+                         Boundary boundary) {
+  const std::size_t next = pos + c.length;
+  switch (boundary) {
+    case Boundary::kSentence:
+      if (IsLineBreak(c.value)) {
+        return SkipWhiteSpace(text, next);
+      }
+      if (IsSentenceEnd(c.value) || c.value == U'.') {
+        return SentenceEndAfterMark(text, pos);
+      }
+      return std::string_view::npos;
+    case Boundary::kClause:
+      return IsClauseMark(c.value) ? SkipWhiteSpace(text, next) : std::string_view::npos;
+    case Boundary::kWord:
+      return IsGap(c.value) ? SkipWhiteSpace(text, next) : std::string_view::npos;
+    case Boundary::kCharacter:
+      return next;
+  }
+  return std::string_view::npos;
+}
+
+Boundary Finer(Boundary boundary) {
+  switch (boundary) {
+    case Boundary::kSentence:
+      return Boundary::kClause;
+    case Boundary::kClause:
+      return Boundary::kWord;
+    case Boundary::kWord:
+    case Boundary::kCharacter:
+      break;
+  }
+  return Boundary::kCharacter;
+}
+
+// Gathers consecutive segments of the text into pieces of at most `limit` encoded bytes.
+class Packer {
+ public:
+  Packer(TextEncoding encoding, std::size_t limit) : encoding_(encoding), limit_(limit) {}
+
+  // Packs the text's segments at this boundary. `too_long` says the text is already known not to
+  // fit, so that a text without a boundary of this kind goes on to the next without being
+  // measured again.
+  void Pack(std::string_view text, Boundary boundary, bool too_long = false) {
+    const std::vector<std::string_view> segments = SegmentsAt(text, boundary);
+    if (too_long && segments.size() == 1) {
+      Pack(text, Finer(boundary), true);
+      return;
+    }
+    for (const std::string_view segment : segments) {
+      const std::size_t size = EncodeText(segment, encoding_).size();
+      if (size <= limit_) {
+        Add(segment, size);
+      } else {
+        // One character always fits (the limit holds the longest), so this stops at characters.
+        Flush();
+        Pack(segment, Finer(boundary), true);
+        Flush();
+      }
+    }
+  }
+
+  void Flush() {
+    if (length_ > 0) {
+      pieces_.emplace_back(start_, length_);
+    }
+    length_ = 0;
+    bytes_ = 0;
+  }
+
+  std::vector<std::string_view> TakePieces() { return std::move(pieces_); }
+
+ private:
+  void Add(std::string_view segment, std::size_t size) {
+    if (length_ > 0 && bytes_ + size > limit_) {
+      Flush();
+    }
+    if (length_ == 0) {
+      start_ = segment.data();
+    }
+    length_ += segment.size();
+    bytes_ += size;
+  }
+
+  TextEncoding encoding_;
+  std::size_t limit_;
+  std::vector<std::string_view> pieces_;
+  const char* start_ = nullptr;
+  std::size_t length_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string_view> SegmentsAt(std::string_view utf8, Boundary boundary) {
+  std::vector<std::string_view> segments;
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const CodePoint c = Decode(utf8, pos);
+    const std::size_t end = SegmentEndAt(utf8, pos, c, boundary);
+    if (end == std::string_view::npos) {
+      pos += c.length;
+      continue;
+    }
+    segments.push_back(utf8.substr(start, end - start));
+    start = end;
+    pos = end;
+  }
+  if (start < utf8.size()) {
+    segments.push_back(utf8.substr(start));
+  }
+  return segments;
+}
+
+std::vector<std::string_view> SplitText(std::string_view utf8, TextEncoding encoding,
+                                        std::size_t limit) {
+  if (limit < kMinPieceLimit) {
+    throw std::invalid_argument("text splitter: a limit of " + std::to_string(limit) +
+                                " bytes cannot hold every character; the least is " +
+                                std::to_string(kMinPieceLimit));
+  }
+  Packer packer(encoding, limit);
+  packer.Pack(utf8, Boundary::kSentence);
+  packer.Flush();
+  return packer.TakePieces();
+}
+
+}  // namespace sorvelin::say
