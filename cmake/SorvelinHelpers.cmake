@@ -16,7 +16,8 @@ set(SORVELIN_TEST_DIR "${CMAKE_BINARY_DIR}/tests")
 # sorvelin_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [LABELS <labels...>]
 #                   [QT] [GUI] [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>])
 # Builds one test executable and registers its cases with CTest. GoogleTest executables are
-# registered case by case; GUI ones get a main that creates the QApplication first. QT marks a
+# registered case by case (one label each, ENVIRONMENT only for QT); GUI ones get a main that
+# creates the QApplication first. QT marks a
 # Qt Test executable, registered as one test.
 function(sorvelin_add_test name)
   cmake_parse_arguments(ARG "QT;GUI" "TIMEOUT" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
@@ -40,6 +41,13 @@ function(sorvelin_add_test name)
       target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
     endif()
     include(GoogleTest)
+    # gtest_discover_tests flattens lists given in PROPERTIES into its own argument list, which
+    # scrambles every property after them: a discovered test takes one label and one variable.
+    list(LENGTH ARG_LABELS label_count)
+    list(LENGTH env env_count)
+    if(label_count GREATER 1 OR env_count GREATER 1)
+      message(FATAL_ERROR "${name}: a GoogleTest test takes one label and no ENVIRONMENT of its own")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
   endif()
