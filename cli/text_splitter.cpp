@@ -3,40 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "settings/utf8.h"
+
 namespace sorvelin::say {
 namespace {
-
-struct CodePoint {
-  char32_t value;
-  std::size_t length;  // bytes in UTF-8; an invalid byte counts as a character of its own
-};
-
-CodePoint Decode(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  std::size_t length = 1;
-  char32_t value = lead;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  }
-  if (length == 1 || pos + length > text.size()) {
-    return {lead, 1};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) {
-      return {lead, 1};
-    }
-    value = (value << 6) | (byte(pos + i) & 0x3F);
-  }
-  return {value, length};
-}
 
 bool IsLineBreak(char32_t c) {
   return c == U'\n' || c == U'\r';
@@ -69,7 +39,7 @@ bool IsCloser(char32_t c) {
 template <typename Predicate>
 std::size_t Skip(std::string_view text, std::size_t pos, Predicate predicate) {
   while (pos < text.size()) {
-    const CodePoint c = Decode(text, pos);
+    const CodePoint c = DecodeCodePoint(text, pos);
     if (!predicate(c.value)) {
       break;
     }
@@ -91,7 +61,7 @@ std::size_t SentenceEndAfterMark(std::string_view text, std::size_t pos) {
     return IsSentenceEnd(c) || c == U'.';
   });
   const std::size_t closers_end = Skip(text, marks_end, IsCloser);
-  if (!strong && closers_end < text.size() && !IsWhiteSpace(Decode(text, closers_end).value)) {
+  if (!strong && closers_end < text.size() && !IsWhiteSpace(DecodeCodePoint(text, closers_end).value)) {
     return std::string_view::npos;
   }
   return SkipWhiteSpace(text, closers_end);
@@ -198,7 +168,7 @@ std::vector<std::string_view> SegmentsAt(std::string_view utf8, Boundary boundar
   std::size_t start = 0;
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    const CodePoint c = Decode(utf8, pos);
+    const CodePoint c = DecodeCodePoint(utf8, pos);
     const std::size_t end = SegmentEndAt(utf8, pos, c, boundary);
     if (end == std::string_view::npos) {
       pos += c.length;

@@ -1,40 +1,14 @@
 #include "settings/option_list.h"
 
-#include <cstdint>
+#include "settings/utf8.h"
 
 namespace sorvelin {
 namespace {
 
-// Reads one code point from UTF-8 and advances; an invalid byte is returned as itself so that
-// comparison still works byte for byte on malformed text.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  std::size_t length = 1;
-  char32_t value = lead;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  }
-  if (length == 1 || pos + length > text.size()) {
-    ++pos;
-    return lead;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) {
-      ++pos;
-      return lead;
-    }
-    value = (value << 6) | (byte(pos + i) & 0x3F);
-  }
-  pos += length;
-  return value;
+  const CodePoint c = DecodeCodePoint(text, pos);
+  pos += c.length;
+  return c.value;
 }
 
 // Simple case folding for the scripts that have case and may appear in list texts: Latin (basic,
