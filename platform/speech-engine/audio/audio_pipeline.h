@@ -19,33 +19,41 @@ enum class Codec { kRaw, kSpeex, kSpeexWb, kAmr, kAmrFx, kAmrWb, kAmrWbFx };
 // The codec an "aue" name stands for ("raw", "speex", "speex-wb", "amr", "amr-fx", "amr-wb",
 // "amr-wb-fx"); nullopt for any other name.
 std::optional<Codec> CodecForName(std::string_view name);
-// The levels a codec accepts: 0..10 for the speex family, 0..7 for the amr family; raw has none.
+// The levels a codec accepts: 0..10 for the speex family, 0..7 for the amr family; raw has none
+// (its maximum is 0).
 int MaxLevel(Codec codec);
 
 struct PipelineSettings {
   int input_rate = 22050;   // the synthesizer's sample rate
   int output_rate = 16000;  // the delivered rate: 8000 or 16000
   Codec codec = Codec::kRaw;
-  int level = 0;            // speex quality or AMR mode; ignored for raw
-  bool background = false;  // mix the background bed under the speech
+  int level = 0;            // speex quality or AMR mode (MR475..MR122); ignored for raw
+  bool background = false;  // mix the background bed under the speech, 20-30 dB below it
   int volume = 5;           // 0 silent, 5 unchanged, 10 loud without clipping
 };
 
 // Streaming processor: synthesizer samples in, delivered samples (16-bit mono at output_rate)
-// out. Not thread-safe: one session's worker uses it.
+// out. The output is time-aligned with the input and as long (to the sample, after Finish), and
+// depends only on the samples, never on how they were split between calls. Not thread-safe:
+// one session's worker uses it.
 class AudioPipeline {
  public:
-  // The settings must be valid (a known codec, a level within MaxLevel, a rate of 8000 or 16000).
+  // The settings must be valid (a known codec, a level within MaxLevel, a positive input rate,
+  // an output rate of 8000 or 16000, a volume of 0..10): otherwise throws
+  // std::invalid_argument. Throws std::runtime_error if a codec or the resampler cannot set up.
   explicit AudioPipeline(const PipelineSettings& settings);
   ~AudioPipeline();
   AudioPipeline(const AudioPipeline&) = delete;
   AudioPipeline& operator=(const AudioPipeline&) = delete;
 
-  // Appends the output for these input samples to `out` (possibly nothing yet: codecs and the
-  // resampler hold back up to a frame or two).
+  // Appends the output for these input samples to `out` (possibly nothing yet: the stage works
+  // in 20 ms blocks, and the codecs and resamplers hold back a few tens of milliseconds more).
   void Process(std::span<const std::int16_t> input, std::vector<std::int16_t>& out);
-  // Flushes everything still held back into `out`. Call once, after the last Process.
+  // Flushes everything still held back into `out`. Call once, after the last Process; later
+  // calls of either are ignored.
   void Finish(std::vector<std::int16_t>& out);
+  // Process and Finish throw only when memory runs out: std::bad_alloc, or std::runtime_error
+  // from the resampler.
 
  private:
   class Impl;
