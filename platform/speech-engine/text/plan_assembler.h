@@ -1,0 +1,68 @@
+// What plain text and SSML have in common on their way to a speech plan: cleaning text of what
+// cannot be spoken, cutting it into items by language, deciding which items continue a sentence,
+// and placing pauses. Private to the text library.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/voices.h"
+#include "text/speech_plan.h"
+
+namespace msc::text {
+
+// A blank line between lines of plain text, and the end of an SSML paragraph.
+inline constexpr int kParagraphPauseMs = 400;
+// The end of an SSML sentence.
+inline constexpr int kSentencePauseMs = 150;
+// All pauses of one plan together; pauses beyond are shortened or left out.
+inline constexpr int kMaxTotalPauseMs = 600'000;
+
+// Drops every character a synthesizer must never see (invalid UTF-8, controls, U+FFFD, format
+// characters, private-use characters, which have no reading) and turns tabs and other spaces into
+// " ". Line breaks (CRLF, CR, LF and the rest) become "\n" when `keep_line_breaks`, else " ".
+std::string CleanText(std::string_view utf8, bool keep_line_breaks);
+
+// Builds a plan from text handed over piece by piece, in reading order.
+//
+// Text of one voice and prosody that arrives in several pieces is spoken as one whole; a change
+// of voice or prosody starts new items. Each piece of text is cut into language runs, one item
+// per run; runs without anything to say (only spaces and punctuation) give no item. An item
+// continues the previous one (joins_previous) when both belong to one sentence and no sentence or
+// clause punctuation stands between the last spoken character of the one and the first of the
+// other. Spaces in an item are collapsed to one and trimmed.
+//
+// Pauses: a pause next to another pause merges with it into one pause as long as the longer of
+// the two (two marks of one boundary are one boundary, not two). Structural pauses (between
+// paragraphs, sentences or lines) stand only between speech: one at the start or the end of the
+// plan is left out. Breaks asked for explicitly are kept wherever they are. The total is capped
+// at kMaxTotalPauseMs.
+class PlanAssembler {
+ public:
+  // Adds text already cleaned by CleanText(…, false) or holding no line breaks.
+  void AddText(std::string_view clean, const Voice& voice, const Prosody& prosody);
+  // The next item starts a sentence of its own.
+  void EndSentence();
+  // A pause between two stretches of speech; ends the sentence.
+  void AddStructuralPause(int milliseconds);
+  // A pause asked for; ends the sentence. Zero or less is no pause and changes nothing.
+  void AddBreak(int milliseconds);
+  SpeechPlan Finish() &&;
+
+ private:
+  void Flush();
+  void EmitItem(SpeechItem item);
+  void EmitPause(int milliseconds);
+
+  std::string pending_;
+  const Voice* pending_voice_ = nullptr;
+  Prosody pending_prosody_;
+  bool sentence_has_item_ = false;
+  bool punctuation_since_speech_ = false;
+  bool any_speech_ = false;
+  int pending_pause_ = 0;
+  int total_pause_ = 0;
+  SpeechPlan plan_;
+};
+
+}  // namespace msc::text
