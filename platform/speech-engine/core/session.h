@@ -1,0 +1,95 @@
+// One synthesis session: its settings, its text, and the two threads that turn the text into
+// delivered audio. Synthesis (eSpeak NG) feeds coding (volume, background, resampling, codec)
+// through a queue, so the two overlap; the caller takes the coded audio piece by piece.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "text/session_parameters.h"
+#include "text/speech_plan.h"
+
+namespace msc {
+
+struct SessionLimits {
+  std::size_t max_text_size = 0;                    // bytes
+  std::chrono::milliseconds timeout{10000};         // the longest stretch without progress
+  std::chrono::milliseconds poll_wait{20};          // how long GetAudio waits for a piece
+};
+
+// What GetAudio hands out.
+struct AudioPiece {
+  const void* data = nullptr;  // null when there is no piece
+  int length = 0;              // bytes
+  int status = 1;              // QttsStatus
+  int error = 0;               // QttsResult
+};
+
+class Session {
+ public:
+  Session(std::string id, const SessionParameters& parameters, const SessionLimits& limits);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const std::string& Id() const { return id_; }
+
+  // Takes the session's one text and starts synthesis. Returns a QttsResult.
+  int PutText(std::string_view bytes);
+
+  // The next piece of audio, waiting up to the poll wait for one. The piece stays valid until
+  // the next call.
+  AudioPiece GetAudio();
+
+  // Stops the work at once and waits for both threads. Idempotent.
+  void Stop();
+
+  // The delivered audio's rate.
+  int SampleRate() const { return parameters_.sample_rate; }
+
+ private:
+  void Synthesize(SpeechPlan plan);
+  int SpeakPlan(const SpeechPlan& plan);  // a QttsResult
+  void Code();
+  void CodeAll();
+  // Hands synthesizer samples to the coding thread; false once the session is stopping.
+  bool Feed(std::vector<std::int16_t> samples);
+  void FinishSynthesis(int error);
+  void StopLocked();
+  // The most bytes one piece carries.
+  std::size_t PieceBytes() const;
+
+  const std::string id_;
+  const SessionParameters parameters_;
+  const SessionLimits limits_;
+
+  std::mutex mutex_;
+  std::condition_variable input_ready_;   // wakes the coding thread
+  std::condition_variable output_ready_;  // wakes a waiting GetAudio
+  std::deque<std::vector<std::int16_t>> input_;
+  std::size_t input_samples_ = 0;  // samples in input_
+  bool first_batch_taken_ = false;
+  bool input_done_ = false;
+  std::vector<std::uint8_t> output_;
+  std::size_t output_read_ = 0;
+  bool output_done_ = false;
+  bool first_output_given_ = false;
+  int error_ = 0;
+  bool text_put_ = false;
+  std::chrono::steady_clock::time_point last_progress_;
+  std::atomic<bool> stopping_{false};
+  std::vector<std::uint8_t> piece_;
+
+  std::thread synthesis_thread_;
+  std::thread coding_thread_;
+};
+
+}  // namespace msc
