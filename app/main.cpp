@@ -1,5 +1,6 @@
 #include "app/program_main.h"
+#include "audio/process_end.h"
 
 int main(int argc, char** argv) {
-  return sorvelin::ProgramMain(argc, argv);
+  sorvelin::EndProcess(sorvelin::ProgramMain(argc, argv));
 }

@@ -1,5 +1,6 @@
+#include "audio/process_end.h"
 #include "cli/say_program.h"
 
 int main(int argc, char** argv) {
-  return sorvelin::say::SayMain(argc, argv);
+  sorvelin::EndProcess(sorvelin::say::SayMain(argc, argv));
 }

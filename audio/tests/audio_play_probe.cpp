@@ -13,6 +13,7 @@
 #include <numbers>
 #include <string>
 
+#include "audio/process_end.h"
 #include "audio/qt_wave_player.h"
 #include "audio/wave_header.h"
 
@@ -35,7 +36,7 @@ sorvelin::ByteBlock Tone(double seconds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc != 3) {
     std::fprintf(stderr, "usage: audio_play_probe wait|exit <seconds>\n");
@@ -54,4 +55,8 @@ int main(int argc, char** argv) {
   player.StopAll();
   std::printf("%s\n", player.LastError().c_str());
   return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  sorvelin::EndProcess(Run(argc, argv));
 }
