@@ -60,4 +60,8 @@ class AudioPipeline {
   std::unique_ptr<Impl> impl_;
 };
 
+// An address inside the resampling library. That library brings the OpenMP runtime, which is
+// not made to be unloaded; the engine pins it so that it stays for the life of the process.
+const void* AddressInResamplingLibrary();
+
 }  // namespace msc::audio

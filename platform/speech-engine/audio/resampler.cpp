@@ -111,3 +111,11 @@ template class Resampler<std::int16_t>;
 template class Resampler<float>;
 
 }  // namespace msc::audio
+
+namespace msc::audio {
+
+const void* AddressInResamplingLibrary() {
+  return reinterpret_cast<const void*>(&soxr_create);
+}
+
+}  // namespace msc::audio

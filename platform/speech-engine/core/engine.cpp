@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+#include "audio/audio_pipeline.h"
+#include "core/pinned_library.h"
 #include "core/synthesizer.h"
 #include "msc/qtts.h"
 #include "text/session_parameters.h"
@@ -34,6 +36,7 @@ int Engine::Init(const char* configs) {
   if (Synthesizer::Initialise() != SynthesizerStatus::kOk) {
     return QTTS_ERROR_VOICE_DATA;
   }
+  PinLibraryContaining(audio::AddressInResamplingLibrary());
   config_ = std::move(*config);
   if (id_salt_ == 0) {
     id_salt_ = std::random_device{}() | 1u;

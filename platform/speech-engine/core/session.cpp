@@ -29,6 +29,9 @@ constexpr int kPauseSliceMilliseconds = 100;
 constexpr std::size_t kBatchSamples = 2205;
 
 void AppendLittleEndian(std::span<const std::int16_t> samples, std::vector<std::uint8_t>& out) {
+  if (samples.empty()) {
+    return;
+  }
   const std::size_t start = out.size();
   out.resize(start + samples.size() * 2);
   if constexpr (std::endian::native == std::endian::little) {
