@@ -122,6 +122,15 @@ QColor ThemedColour(const SkinTheme& theme, QPalette::ColorGroup group, QPalette
 
 namespace {
 
+// Where the widget's own palette gave `role` the colour of `same_as`, the themed one does too.
+void KeepSameAs(const QPalette& original, QPalette& themed, QPalette::ColorGroup group,
+                QPalette::ColorRole role, QPalette::ColorRole same_as) {
+  if (original.isBrushSet(group, role) && original.isBrushSet(group, same_as) &&
+      original.color(group, role) == original.color(group, same_as)) {
+    themed.setColor(group, role, themed.color(group, same_as));
+  }
+}
+
 void ThemeWidgetPalette(QWidget& widget, const SkinTheme& theme, const QPalette& theme_palette) {
   QPalette original;
   const QVariant stored = widget.property(kOriginalPaletteProperty);
@@ -144,6 +153,11 @@ void ThemeWidgetPalette(QWidget& widget, const SkinTheme& theme, const QPalette&
             ThemedColour(theme, theme_palette, group, role, original.color(group, role)));
       }
     }
+    // A widget that draws its selection like unselected text (a text box hiding its selection
+    // while it has no focus) keeps doing so: the themed selection must not show, and could not be
+    // read in the widget's own text colour.
+    KeepSameAs(original, themed, group, QPalette::Highlight, QPalette::Base);
+    KeepSameAs(original, themed, group, QPalette::HighlightedText, QPalette::Text);
   }
   widget.setPalette(themed);
 }

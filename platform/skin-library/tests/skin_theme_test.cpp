@@ -53,6 +53,11 @@ struct TestWindow {
     auto* layout = new QVBoxLayout(&window);
     text_box = new QPlainTextEdit(QStringLiteral("合成文本 text"), &window);
     SetColours(text_box, {{QPalette::Text, kMagenta}, {QPalette::Base, Qt::white}});
+    // Its selection shows only while it has the focus, as in the program's window.
+    QPalette hidden_selection = text_box->palette();
+    hidden_selection.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    hidden_selection.setColor(QPalette::Inactive, QPalette::HighlightedText, kMagenta);
+    text_box->setPalette(hidden_selection);
     layout->addWidget(text_box);
     group = new QGroupBox(QStringLiteral("生成设置"), &window);
     auto* group_layout = new QVBoxLayout(group);
@@ -345,6 +350,12 @@ class SkinThemeTest : public QObject {
       QCOMPARE(QApplication::palette().color(QPalette::Window), Skin(theme, SkinColour::kWindow));
       QCOMPARE(window.start->palette().color(QPalette::ButtonText),
                Skin(theme, SkinColour::kButtonText));
+      // A selection hidden while the text box has no focus stays hidden.
+      const QPalette text_box = window.text_box->palette();
+      QCOMPARE(text_box.color(QPalette::Inactive, QPalette::Highlight),
+               text_box.color(QPalette::Inactive, QPalette::Base));
+      QCOMPARE(text_box.color(QPalette::Inactive, QPalette::HighlightedText),
+               text_box.color(QPalette::Inactive, QPalette::Text));
       if (!shots.isEmpty()) {
         const QString name = QDir(shots).filePath(
             QString::fromStdString(std::filesystem::path(path).stem().string()));
