@@ -279,7 +279,16 @@ void MainWindow::OnMainWindowCanClose() {
 }
 
 void MainWindow::OnStartClicked() {
+  if (dropping_start_clicks_) {
+    return;
+  }
   run_.OnStartClicked();
+  // A run lets window messages run only after pieces with data, so a click on the start button
+  // made while the engine was silent is still waiting when the run ends. Such a click was made
+  // during the run and is ignored like any other; everything else that waited is handled.
+  dropping_start_clicks_ = true;
+  QCoreApplication::processEvents();
+  dropping_start_clicks_ = false;
 }
 
 void MainWindow::OnRestoreDefaultsClicked() {

@@ -113,6 +113,8 @@ class MainWindow : public QWidget, public RunWindow {
   SynthesisRun run_;
   std::function<void(const QUrl&)> open_url_;
   QSize fitted_frame_;
+  // Set while the input that waited during a run is handled: start clicks then belong to it.
+  bool dropping_start_clicks_ = false;
 };
 
 }  // namespace sorvelin

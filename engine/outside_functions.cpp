@@ -36,6 +36,8 @@ auto CheckedCall(Function function, Args... args) {
     ReportFatalError(UnbalancedStackMessage());
   }
   return result;
+#elif defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
+#error "the stack-balance check around outside calls is written for MSVC on 32-bit x86 only"
 #else
   return function(args...);
 #endif

@@ -10,11 +10,9 @@ namespace sorvelin {
 
 #if defined(_WIN32)
 void MarkFileHidden(const std::string& path) {
+  // The hidden mark replaces every other attribute, as the file is fresh and only to be hidden.
   const std::wstring wide = QString::fromStdString(path).toStdWString();
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    SetFileAttributesW(wide.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
-  }
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN);
 }
 #else
 // Other systems have no hidden mark: a file is hidden by a name that begins with a dot. Renaming

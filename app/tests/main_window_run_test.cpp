@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <functional>
@@ -110,10 +111,42 @@ INSTANTIATE_TEST_SUITE_P(
                                   t.ClickStart();
                                 },
                                 "QTTSFini()\n"},
+                      CloseCase{"after_a_refused_text",
+                                [](testing::ScriptedEngine& e, WindowRunTest& t) {
+                                  e.SetResults(0, 1, 0, 0);
+                                  t.ClickStart();
+                                },
+                                "QTTSSessionEnd(session-1," + Hint() + ")\nQTTSFini()\n"},
+                      CloseCase{"after_a_run_that_timed_out",
+                                [](testing::ScriptedEngine& e, WindowRunTest& t) {
+                                  e.SetNeverEnds(1);
+                                  t.ClickStart();
+                                },
+                                "QTTSSessionEnd(session-1," + Hint() + ")\nQTTSFini()\n"},
                       CloseCase{"when_shutting_down_fails",
                                 [](testing::ScriptedEngine& e, auto&) { e.SetResults(0, 0, 0, 7); },
                                 "QTTSFini()\n"}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(WindowRunTest, AClickMadeWhileTheEngineIsSilentIsIgnored) {
+  Start();
+  engine_.SetNeverEnds(1);
+  // The second click reaches the window during the run; the run lets no message run while no
+  // audio comes, so the click waits until the run has timed out.
+  auto* start = window_.findChild<QPushButton*>(QStringLiteral("按钮_开始合成"));
+  const QPointF centre = QRectF(start->rect()).center();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QCoreApplication::postEvent(
+        start, new QMouseEvent(type, centre, start->mapToGlobal(centre), Qt::LeftButton,
+                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                               Qt::NoModifier));
+  }
+  ClickStart();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window_.StatusText().toStdString(), status::kTimedOut);
+  const std::string log = LogAfterInit();
+  EXPECT_EQ(log.find("QTTSSessionBegin"), log.rfind("QTTSSessionBegin")) << log;
+}
 
 TEST_F(WindowRunTest, ClosingDuringARunEndsItAtOnce) {
   Start();

@@ -248,6 +248,14 @@ TEST_F(SynthesisRunTest, AWriteThatFailsPartWayKeepsThePreviousFile) {
   EXPECT_EQ(entries, 2) << "msc.dll and the previous file; no temporary file left";
 }
 
+// No list the window builds can get there; a selection beyond its table is an internal error
+// that ends the program like the other fatal errors.
+TEST_F(SynthesisRunTest, ASelectionOutsideItsTableEndsTheProgram) {
+  settings_.text_type.AddItem("第三种文本");
+  settings_.text_type.Select(2);
+  EXPECT_EXIT(Run().OnStartClicked(), ::testing::ExitedWithCode(255), "内部错误：.*不在其选项表中");
+}
+
 TEST_F(SynthesisRunTest, ASecondClickWhileCollectingIsIgnored) {
   engine_.AddPiece("ab", 1);
   engine_.AddPiece("cd", 2);
