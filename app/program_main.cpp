@@ -7,6 +7,7 @@
 
 #include "app/end_of_program_hook.h"
 #include "app/font_matcher.h"
+#include "app/large_buffers.h"
 #include "app/main_window.h"
 #include "app/message_box_reporter.h"
 #include "audio/qt_wave_player.h"
@@ -18,6 +19,7 @@
 namespace sorvelin {
 
 int ProgramMain(int argc, char** argv) {
+  UseOwnMappingsForLargeBuffers();
   auto application = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sorvelin"));
   QApplication::setFont(DefaultGuiFont());
