@@ -405,8 +405,8 @@ int Run(int argc, char** argv) {
     WriteToStandardOutput(wave);
   } else if (!output_path.empty()) {
     QtFileSaver saver;
-    if (const std::string error = saver.Save(output_path, wave); !error.empty()) {
-      throw Failure(kExitFile, "cannot write \"" + output_path + "\": " + error);
+    if (const SaveResult saved = saver.Save(output_path, wave); !saved.ok()) {
+      throw Failure(kExitFile, "cannot write \"" + output_path + "\": " + saved.detail);
     }
   }
   if (arguments.play) {

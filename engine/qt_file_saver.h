@@ -2,13 +2,26 @@
 // beside the target, which replaces the target only once everything has been written.
 #pragma once
 
+#include <QIODevice>
+
+#include <functional>
+
 #include "engine/synthesis_run.h"
 
 namespace sorvelin {
 
 class QtFileSaver : public FileSaver {
  public:
-  std::string Save(const std::string& path, std::span<const std::uint8_t> bytes) override;
+  // How the bytes are written to the open temporary file; tests put a failing writer here.
+  using WriteFunction = std::function<qint64(QIODevice& file, const char* data, qint64 size)>;
+
+  QtFileSaver();
+  explicit QtFileSaver(WriteFunction write);
+
+  SaveResult Save(const std::string& path, std::span<const std::uint8_t> bytes) override;
+
+ private:
+  WriteFunction write_;
 };
 
 }  // namespace sorvelin

@@ -150,10 +150,31 @@ void SynthesisRun::Finish(const ByteBlock& audio) {
   window_.ShowStatus(status::kGenerated);
   // The box is read now, when the audio is complete: ticking it during the run counts.
   if (window_.SaveBoxTicked()) {
-    const std::string error = saver_.Save(saved_file_path_, wave);
-    window_.ShowStatus(error.empty() ? std::string(status::kSaved)
-                                     : std::string(status::kSaveFailed) + error);
+    const SaveResult saved = saver_.Save(saved_file_path_, wave);
+    window_.ShowStatus(saved.ok() ? std::string(status::kSaved)
+                                  : std::string(status::kSaveFailed) +
+                                        std::string(SaveProblemText(saved.problem)));
   }
+}
+
+std::string_view SaveProblemText(SaveProblem problem) {
+  switch (problem) {
+    case SaveProblem::kNone:
+      return {};
+    case SaveProblem::kFolderInTheWay:
+      return "程序目录中有同名的文件夹";
+    case SaveProblem::kNoFolder:
+      return "程序目录不存在";
+    case SaveProblem::kNotWritable:
+      return "程序目录不可写入";
+    case SaveProblem::kDiskFull:
+      return "磁盘空间不足";
+    case SaveProblem::kTooLarge:
+      return "文件超出系统允许的大小";
+    case SaveProblem::kOther:
+      break;
+  }
+  return "无法写入文件";
 }
 
 }  // namespace sorvelin

@@ -30,13 +30,33 @@ class RunWindow {
   virtual void LetPendingMessagesRun() = 0;
 };
 
+// Why a file could not be saved.
+enum class SaveProblem {
+  kNone,
+  kFolderInTheWay,  // a folder has the file's name
+  kNoFolder,        // the folder to save in is gone
+  kNotWritable,     // the folder or the file may not be written
+  kDiskFull,
+  kTooLarge,        // larger than the system lets a file grow
+  kOther,
+};
+
+struct SaveResult {
+  SaveProblem problem = SaveProblem::kNone;
+  std::string detail;  // the system's own words, for the command line
+  bool ok() const { return problem == SaveProblem::kNone; }
+};
+
+// What the status bar says after "语音文件保存失败：" for a problem.
+std::string_view SaveProblemText(SaveProblem problem);
+
 // Writes a file whole or not at all.
 class FileSaver {
  public:
   virtual ~FileSaver() = default;
   // Writes the bytes to the path through a temporary file that replaces the file there only once
-  // complete; the empty text on success, else why it failed.
-  virtual std::string Save(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+  // complete. On failure the file there before is left as it was.
+  virtual SaveResult Save(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
 };
 
 inline constexpr char kSavedFileName[] = "生成的语音.wav";

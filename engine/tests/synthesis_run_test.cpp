@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -213,16 +214,65 @@ TEST_F(SynthesisRunTest, ARefusedTextLeavesTheSessionOpenUntilTheNextRun) {
   EXPECT_EQ(LastStatus(), status::kGenerated);
 }
 
-TEST_F(SynthesisRunTest, ASaveThatFailsSaysSoAndTheSpeechStillPlays) {
+// Each way a save can fail, as the run's last status text says it; the speech still plays.
+struct SaveFailureCase {
+  std::string name;
+  std::function<void(const std::string& saved_file)> arrange;
+  std::string reason;
+  friend void PrintTo(const SaveFailureCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SaveFailureTest : public SynthesisRunTest,
+                        public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(SaveFailureTest, SaysWhyAndTheSpeechStillPlays) {
   window_.save_ticked = true;
-  std::filesystem::create_directory(SavedFile());  // a folder where the file should go
+  GetParam().arrange(SavedFile());
   engine_.AddPiece("ab", 2);
   Run().OnStartClicked();
   EXPECT_EQ(player_.played.size(), 1u);
   ASSERT_EQ(window_.statuses.size(), 4u);
   EXPECT_EQ(window_.statuses[2], status::kGenerated);
-  EXPECT_TRUE(window_.statuses[3].starts_with(status::kSaveFailed)) << window_.statuses[3];
-  EXPECT_NE(window_.statuses[3].find(SavedFile()), std::string::npos);
+  EXPECT_EQ(window_.statuses[3], status::kSaveFailed + GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SaveFailureTest,
+    ::testing::Values(
+        SaveFailureCase{"a_folder_of_that_name",
+                        [](const std::string& file) { std::filesystem::create_directory(file); },
+                        "程序目录中有同名的文件夹"},
+        SaveFailureCase{"the_run_directory_removed",
+                        [](const std::string& file) {
+                          // The scripted library stays loaded; its folder goes.
+                          std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+                        },
+                        "程序目录不存在"},
+        SaveFailureCase{"the_run_directory_a_file",
+                        [](const std::string& file) {
+                          const auto folder = std::filesystem::path(file).parent_path();
+                          std::filesystem::remove_all(folder);
+                          std::ofstream(folder) << "a file where the folder was";
+                        },
+                        "程序目录不存在"}),
+    [](const auto& info) { return info.param.name; });
+
+// The disk fills up half-way through the write: the file there before stays as it was.
+TEST_F(SynthesisRunTest, AFullDiskKeepsThePreviousFileAndSaysSo) {
+  { std::ofstream(SavedFile(), std::ios::binary) << "the previous speech"; }
+  QtFileSaver full_disk([](QIODevice& file, const char* data, qint64 size) -> qint64 {
+    file.write(data, size / 2);
+    errno = ENOSPC;
+    return -1;
+  });
+  SynthesisRun run(window_, settings_.panel, engine_connection_, player_, full_disk, SavedFile(),
+                   std::chrono::milliseconds(300));
+  window_.save_ticked = true;
+  engine_.AddPiece(std::string(64 * 1024, 'a'), 2);
+  run.OnStartClicked();
+  EXPECT_EQ(player_.played.size(), 1u);
+  EXPECT_EQ(LastStatus(), std::string(status::kSaveFailed) + "磁盘空间不足");
+  EXPECT_EQ(ReadFile(SavedFile()), "the previous speech");
 }
 
 TEST_F(SynthesisRunTest, AWriteThatFailsPartWayKeepsThePreviousFile) {
@@ -238,7 +288,7 @@ TEST_F(SynthesisRunTest, AWriteThatFailsPartWayKeepsThePreviousFile) {
   setrlimit(RLIMIT_FSIZE, &small);
   Run().OnStartClicked();
   setrlimit(RLIMIT_FSIZE, &old_limit);
-  EXPECT_TRUE(LastStatus().starts_with(status::kSaveFailed)) << LastStatus();
+  EXPECT_EQ(LastStatus(), std::string(status::kSaveFailed) + "文件超出系统允许的大小");
   EXPECT_EQ(ReadFile(SavedFile()), "the previous speech");
   int entries = 0;
   for ([[maybe_unused]] const auto& entry :
