@@ -31,6 +31,9 @@ std::string SpeechErrorMessage(const SpeechResult& result, std::size_t piece_cou
     case SpeechStatus::kTimedOut:
       return "the speech engine neither delivered audio nor finished " + piece +
              " in time (last error code " + std::to_string(result.engine_answer) + ")";
+    case SpeechStatus::kEngineError:
+      return "the speech engine stopped " + piece + " with error code " +
+             std::to_string(result.engine_answer);
     case SpeechStatus::kTooLong:
       return "the speech of " + piece + " is longer than a WAV file can hold";
   }
@@ -83,6 +86,13 @@ SpeechResult SpeakPieces(EngineConnection& engine, const std::string& parameters
     }
     if (too_long) {
       result.status = SpeechStatus::kTooLong;
+      return result;
+    }
+    // An engine may end a piece early, with status 2 and an error code (a failed synthesis, its
+    // own timeout): the audio is then not the whole piece.
+    if (collected.last_error_code != 0) {
+      result.status = SpeechStatus::kEngineError;
+      result.engine_answer = collected.last_error_code;
       return result;
     }
   }

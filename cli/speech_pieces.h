@@ -17,6 +17,7 @@ enum class SpeechStatus {
   kSessionRefused,  // the engine returned no session id
   kTextRefused,     // QTTSTextPut answered other than 0
   kTimedOut,        // the engine neither delivered nor ended within the timeout
+  kEngineError,     // the engine ended the piece with an error code: its audio is not whole
   kTooLong,         // more audio than the limit given
 };
 
@@ -24,7 +25,8 @@ struct SpeechResult {
   SpeechStatus status = SpeechStatus::kOk;
   ByteBlock audio;        // every piece's audio, in order; what came before a failure too
   std::size_t piece = 0;  // the piece that failed (0-based); the count of pieces when all went
-  int engine_answer = 0;  // QTTSTextPut's answer, or the engine's last error code on a timeout
+  // QTTSTextPut's answer, or the engine's last error code on a timeout or an engine error.
+  int engine_answer = 0;
 };
 
 // What went wrong, in a sentence, for an error message; empty for kOk.

@@ -358,7 +358,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--timeout", "0.3", "-o", "out.wav", "x"},
                   kExitEngine,
                   "in time",
-                  {{"SCRIPTED_ENGINE_NEVER_ENDS", "1"}, {"SCRIPTED_ENGINE_ECHO", "0"}}}),
+                  {{"SCRIPTED_ENGINE_NEVER_ENDS", "1"}, {"SCRIPTED_ENGINE_ECHO", "0"}}},
+        // The engine ends the piece early, with status 2 and an error code: its audio is cut.
+        ErrorCase{"EngineEndsWithAnError",
+                  {"-o", "out.wav", "x"},
+                  kExitEngine,
+                  "with error code 10015",
+                  {{"SCRIPTED_ENGINE_END_ERROR", "10015"}}},
+        // Played by default; the scripted engine's echo of the text is a few samples of sound.
+        ErrorCase{"NoSoundOutput",
+                  {"hello there"},
+                  kExitPlayback,
+                  "could not be played",
+                  {{"PULSE_SERVER", "unix:/nonexistent"}}}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
 TEST_F(SayTest, AMissingEngineLibraryIsFatal) {

@@ -12,6 +12,7 @@
 //   SCRIPTED_ENGINE_FAIL_SESSION_BEGIN=1   session begins return no id
 //   SCRIPTED_ENGINE_NEVER_ENDS=1     after the queued pieces, status 1 with no data forever
 //   SCRIPTED_ENGINE_REFUSE_TEXT_AFTER=n    text puts after the n-th answer 10100
+//   SCRIPTED_ENGINE_END_ERROR=n      the answer that brings status 2 carries error code n
 #include "scripted_engine.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ struct State {
   bool never_ends = false;
   int echo_piece_size = 0;  // 0: no echo
   int refuse_text_after = -1;
+  int end_error = 0;
   int text_puts = 0;
   int next_session = 1;
   std::string session_id;
@@ -67,6 +69,7 @@ State FromEnvironment() {
   s.fail_session_begin = EnvironmentNumber("SCRIPTED_ENGINE_FAIL_SESSION_BEGIN", 0) != 0;
   s.never_ends = EnvironmentNumber("SCRIPTED_ENGINE_NEVER_ENDS", 0) != 0;
   s.refuse_text_after = EnvironmentNumber("SCRIPTED_ENGINE_REFUSE_TEXT_AFTER", -1);
+  s.end_error = EnvironmentNumber("SCRIPTED_ENGINE_END_ERROR", 0);
   if (const char* results = std::getenv("SCRIPTED_ENGINE_RESULTS")) {
     std::sscanf(results, "%d,%d,%d,%d", &s.init_result, &s.text_put_result, &s.session_end_result,
                 &s.fini_result);
@@ -183,16 +186,17 @@ EXPORT int QTTSTextPut(const char* session_id, const char* text, int length, con
 
 EXPORT const void* QTTSAudioGet(const char* session_id, int* length, int* status, int* error) {
   (void)session_id;
-  *error = 0;
   if (state().pieces.empty()) {
     *length = 0;
     *status = state().never_ends ? 1 : 2;
+    *error = *status == 2 ? state().end_error : 0;
     return nullptr;
   }
   Piece piece = std::move(state().pieces.front());
   state().pieces.pop_front();
   *length = piece.length;
   *status = piece.status;
+  *error = *status == 2 ? state().end_error : 0;
   if (piece.null_pointer)
     return nullptr;
   state().current_piece = std::move(piece.bytes);
