@@ -11,9 +11,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -26,11 +24,13 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "audio/qt_wave_player.h"
 #include "audio/wrap_and_play.h"
 #include "cli/exit_codes.h"
+#include "cli/say_arguments.h"
 #include "cli/say_settings.h"
 #include "cli/speech_pieces.h"
 #include "cli/text_splitter.h"
@@ -44,18 +44,6 @@ namespace sorvelin::say {
 namespace {
 
 constexpr char kProgramName[] = "sorvelin-say";
-constexpr char kStandardStream[] = "-";
-
-constexpr char kExitCodesText[] = R"(Exit codes:
-  0    the speech was written or played
-  1    an unforeseen internal error, such as running out of memory
-  2    usage error: an unknown option or choice, options that contradict each other, no text to
-       speak, or an SSML text longer than the engine takes
-  3    the input could not be read or is not UTF-8, or the output could not be written
-  4    the speech engine did not start, refused a session or a text, or stopped delivering audio
-  5    the sound could not be played
-  255  the speech engine library (msc.dll next to the program) or one of its functions is missing
-)";
 
 class Failure {
  public:
@@ -67,19 +55,6 @@ class Failure {
  private:
   int exit_code_;
   std::string message_;
-};
-
-struct Arguments {
-  std::vector<std::string> words;
-  std::string input_file;
-  bool input_file_given = false;
-  std::string output_file;
-  bool output_file_given = false;
-  bool play = false;
-  bool raw = false;
-  bool list = false;
-  double timeout_seconds = kEngineTimeoutMs / 1000.0;
-  SettingChoices choices;
 };
 
 // A WavePlayer that plays nothing: the wave image is built by the window's own routine, and the
@@ -113,9 +88,9 @@ std::string ReadFile(const std::string& path) {
   return ReadStream(file, "\"" + path + "\"");
 }
 
-std::string ReadInput(const Arguments& arguments) {
-  if (arguments.input_file_given && arguments.input_file != kStandardStream) {
-    return ReadFile(arguments.input_file);
+std::string ReadInput(const SayArguments& arguments) {
+  if (arguments.input_file && *arguments.input_file != kStandardStream) {
+    return ReadFile(*arguments.input_file);
   }
   if (!arguments.words.empty()) {
     std::string text;
@@ -231,126 +206,22 @@ void WriteToStandardOutput(std::span<const std::uint8_t> bytes) {
   }
 }
 
-// A setting's option: CLI11 fills the text, which becomes the choice when the option was given.
-struct SettingOption {
-  std::string text;
-  std::optional<std::string>* choice = nullptr;
-  CLI::Option* option = nullptr;
-};
-constexpr std::size_t kSettingCount = 10;
-
-// The settings' options, named and described as the window's lists.
-void AddSettingOptions(CLI::App& app, SettingChoices& choices,
-                       std::array<SettingOption, kSettingCount>& options) {
-  struct Setting {
-    const char* name;
-    std::optional<std::string>* choice;
-    const char* help;
-  };
-  const std::array<Setting, kSettingCount> settings = {{
-      {"-e,--engine", &choices.engine,
-       "Engine type: 中文合成引擎 (intp65), 英文合成引擎 (intp65_en), 个性化语音引擎 (vivi21); "
-       "the list text or the code. Default 中文合成引擎"},
-      {"-s,--speaker", &choices.speaker,
-       "Speaker of the chosen engine: its list text (\"小宇(青年男声)\"), a unique start of it "
-       "(\"小宇\") or its voice code (\"xiaoyu\"). Default: the engine's own default"},
-      {"--speed", &choices.speed, "Speed, 0 to 10. Default 5"},
-      {"--volume", &choices.volume, "Volume, 0 to 10. Default 5"},
-      {"--text-type", &choices.text_type,
-       "Text type: 普通格式文本 (text) or ssml格式文本 (ssml). Default 普通格式文本"},
-      {"--encoding", &choices.text_encoding,
-       "Encoding in which the text goes to the engine: AUTO, GB2312, GBK, BIG5, UNICODE, GB18030, "
-       "UTF8. Default GB2312"},
-      {"--background", &choices.background, "Background sound: 0 (none) or 1. Default 0"},
-      {"--audio-encoding", &choices.audio_encoding,
-       "Audio encoding inside the engine: raw, amr, amr-fx, amr-wb, amr-wb-fx, speex, speex-wb. "
-       "Default speex"},
-      {"--level", &choices.level,
-       "Compression level of the audio encoding: 0-7 for the amr encodings (default 5), 0-10 for "
-       "the speex encodings (default 7), 无压缩 for raw"},
-      {"--format", &choices.format,
-       "Audio format: audio/L16;rate=8000 or audio/L16;rate=16000 (or just 8000, 16000). Default "
-       "audio/L16;rate=16000"},
-  }};
-  for (std::size_t i = 0; i < kSettingCount; ++i) {
-    options[i].choice = settings[i].choice;
-    options[i].option = app.add_option(settings[i].name, options[i].text, settings[i].help);
-    options[i].option->group("Settings (see --list for every choice)")->type_name("CHOICE");
-  }
-}
-
 int Run(int argc, char** argv) {
-  Arguments arguments;
-  CLI::App app{
-      "Speaks a text with Sorvelin's speech engine and the settings of its window: into a WAV "
-      "file, to the sound output, or as raw samples to standard output.\n\n"
-      "The text comes from the arguments, from a file (-f), or else from standard input, as "
-      "UTF-8. Texts longer than the engine takes at once are spoken in pieces, cut at sentence "
-      "ends, into one file.",
-      kProgramName};
-  app.footer(kExitCodesText);
-  app.set_version_flag("--version", std::string(kProgramName) + " 1.0.0");
-
-  app.add_option("text", arguments.words, "The text to speak; several words are joined by spaces");
-  CLI::Option* file_option = app.add_option("-f,--file", arguments.input_file,
-                                            "Read the text from this file (\"-\": standard input)")
-                                 ->type_name("FILE");
-  CLI::Option* output_option =
-      app.add_option("-o,--output", arguments.output_file,
-                     "Write the speech as a WAV file (\"-\": standard output)")
-          ->type_name("FILE");
-  app.add_flag("-p,--play", arguments.play,
-               "Play the speech and wait until it has been heard (what happens when neither -o "
-               "nor --raw is given)");
-  app.add_flag("--raw", arguments.raw,
-               "Write the samples alone (16-bit little-endian mono at the format's rate) to "
-               "standard output");
-  app.add_flag("--list", arguments.list, "Print every choice of every setting and stop");
-  app.add_option("--timeout", arguments.timeout_seconds,
-                 "Seconds to wait for an engine that neither delivers audio nor finishes "
-                 "(default 10)")
-      ->check(CLI::Range(0.001, 86400.0))
-      ->type_name("SECONDS");
-  std::array<SettingOption, kSettingCount> setting_options;
-  AddSettingOptions(app, arguments.choices, setting_options);
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, std::cout, std::cerr);
-    return code == static_cast<int>(CLI::ExitCodes::Success) ? kExitOk : kExitUsage;
-  }
-  if (arguments.list) {
-    std::cout << ChoicesListing();
-    return kExitOk;
-  }
-  for (SettingOption& setting : setting_options) {
-    if (setting.option->count() > 0) {
-      *setting.choice = setting.text;
-    }
-  }
-  arguments.input_file_given = file_option->count() > 0;
-  arguments.output_file_given = output_option->count() > 0;
-  if (arguments.input_file_given && !arguments.words.empty()) {
-    throw Failure(kExitUsage, "give the text either as arguments or with --file, not both");
-  }
-  const bool wave_to_standard_output =
-      arguments.output_file_given && arguments.output_file == kStandardStream;
-  if (arguments.raw && wave_to_standard_output) {
-    throw Failure(kExitUsage,
-                  "--raw and --output - both write to standard output; choose one of them");
-  }
-  if (!arguments.output_file_given && !arguments.raw) {
-    arguments.play = true;
-  }
-
   SaySettings settings;
-  if (const std::string error = settings.Apply(arguments.choices); !error.empty()) {
-    throw Failure(kExitUsage, error);
+  const std::variant<SayArguments, EarlyExit> parsed = ParseSayArguments(argc, argv, settings);
+  if (const auto* exit = std::get_if<EarlyExit>(&parsed)) {
+    if (!exit->problem.empty()) {
+      throw Failure(exit->exit_code, exit->problem);
+    }
+    std::cout << exit->standard_output << std::flush;
+    std::cerr << exit->standard_error << std::flush;
+    return exit->exit_code;
   }
+  const SayArguments& arguments = std::get<SayArguments>(parsed);
+  const bool wave_to_standard_output = arguments.output_file == kStandardStream;
 
-  const std::string source = arguments.input_file_given && arguments.input_file != kStandardStream
-                                 ? "\"" + arguments.input_file + "\""
+  const std::string source = arguments.input_file && *arguments.input_file != kStandardStream
+                                 ? "\"" + *arguments.input_file + "\""
                              : arguments.words.empty() ? "standard input"
                                                        : "the text";
   const std::string text = PrepareText(ReadInput(arguments), source);
@@ -360,9 +231,9 @@ int Run(int argc, char** argv) {
   const std::vector<std::string> pieces = EncodedPieces(text, settings);
 
   std::string output_path;
-  if (arguments.output_file_given && !wave_to_standard_output) {
+  if (arguments.output_file && !wave_to_standard_output) {
     // The program works in its own folder, like the window; the user's paths are taken first.
-    output_path = std::filesystem::absolute(arguments.output_file).string();
+    output_path = std::filesystem::absolute(*arguments.output_file).string();
     CheckOutputPath(output_path);
   }
 
@@ -382,7 +253,7 @@ int Run(int argc, char** argv) {
   SpeechOptions options;
   options.timeout = std::chrono::milliseconds(
       static_cast<std::int64_t>(arguments.timeout_seconds * 1000.0 + 0.5));
-  if (arguments.raw && !arguments.play && !arguments.output_file_given) {
+  if (arguments.raw && !arguments.play && !arguments.output_file) {
     options.max_audio = std::numeric_limits<std::size_t>::max();
   }
   const SpeechResult speech =
@@ -396,7 +267,7 @@ int Run(int argc, char** argv) {
   if (arguments.raw) {
     WriteToStandardOutput(speech.audio);
   }
-  if (!arguments.output_file_given && !arguments.play) {
+  if (!arguments.output_file && !arguments.play) {
     return kExitOk;
   }
   SilentPlayer silent;

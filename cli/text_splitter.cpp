@@ -53,10 +53,11 @@ std::size_t SkipWhiteSpace(std::string_view text, std::size_t pos) {
 }
 
 // Where the sentence that has a sentence mark or a "." at `pos` ends, or npos when a lone "." does
-// not end one ("3.14", "www.example").
-std::size_t SentenceEndAfterMark(std::string_view text, std::size_t pos) {
+// not end one ("3.14", "www.example"). `marks_end` is set to the end of the run of marks that
+// begins at `pos`.
+std::size_t SentenceEndAfterMark(std::string_view text, std::size_t pos, std::size_t& marks_end) {
   bool strong = false;
-  const std::size_t marks_end = Skip(text, pos, [&strong](char32_t c) {
+  marks_end = Skip(text, pos, [&strong](char32_t c) {
     strong = strong || IsSentenceEnd(c);
     return IsSentenceEnd(c) || c == U'.';
   });
@@ -68,17 +69,21 @@ std::size_t SentenceEndAfterMark(std::string_view text, std::size_t pos) {
 }
 
 // Where the segment that contains the character at `pos` ends when it ends at that character; npos
-// when it goes on.
+// when it goes on, with `next` set to where to look on (after the character, or after characters
+// already known not to end it).
 std::size_t SegmentEndAt(std::string_view text, std::size_t pos, const CodePoint& c,
-                         Boundary boundary) {
-  const std::size_t next = pos + c.length;
+                         Boundary boundary, std::size_t& next) {
+  next = pos + c.length;
   switch (boundary) {
     case Boundary::kSentence:
       if (IsLineBreak(c.value)) {
         return SkipWhiteSpace(text, next);
       }
       if (IsSentenceEnd(c.value) || c.value == U'.') {
-        return SentenceEndAfterMark(text, pos);
+        // When a run of marks does not end a sentence, no later mark of the run does either: it
+        // sees fewer of the same marks before the same character. Looking on after the run keeps
+        // a long run of dots linear.
+        return SentenceEndAfterMark(text, pos, next);
       }
       return std::string_view::npos;
     case Boundary::kClause:
@@ -107,7 +112,7 @@ Boundary Finer(Boundary boundary) {
 // Gathers consecutive segments of the text into pieces of at most `limit` encoded bytes.
 class Packer {
  public:
-  Packer(TextEncoding encoding, std::size_t limit) : encoding_(encoding), limit_(limit) {}
+  Packer(TextEncoding encoding, std::size_t limit) : encoder_(encoding), limit_(limit) {}
 
   // Packs the text's segments at this boundary. `too_long` says the text is already known not to
   // fit, so that a text without a boundary of this kind goes on to the next without being
@@ -119,7 +124,7 @@ class Packer {
       return;
     }
     for (const std::string_view segment : segments) {
-      const std::size_t size = EncodeText(segment, encoding_).size();
+      const std::size_t size = encoder_.Encode(segment).size();
       if (size <= limit_) {
         Add(segment, size);
       } else {
@@ -153,7 +158,7 @@ class Packer {
     bytes_ += size;
   }
 
-  TextEncoding encoding_;
+  TextEncoder encoder_;  // one converter for every segment measured
   std::size_t limit_;
   std::vector<std::string_view> pieces_;
   const char* start_ = nullptr;
@@ -169,9 +174,10 @@ std::vector<std::string_view> SegmentsAt(std::string_view utf8, Boundary boundar
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     const CodePoint c = DecodeCodePoint(utf8, pos);
-    const std::size_t end = SegmentEndAt(utf8, pos, c, boundary);
+    std::size_t next = pos;
+    const std::size_t end = SegmentEndAt(utf8, pos, c, boundary, next);
     if (end == std::string_view::npos) {
-      pos += c.length;
+      pos = next;
       continue;
     }
     segments.push_back(utf8.substr(start, end - start));

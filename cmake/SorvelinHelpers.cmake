@@ -5,6 +5,17 @@ add_library(Sorvelin::warnings ALIAS sorvelin_warnings)
 target_compile_options(sorvelin_warnings INTERFACE -Wall -Wextra -Wpedantic
   $<$<BOOL:${SORVELIN_WERROR}>:-Werror>)
 
+# Everything is instrumented for libFuzzer's coverage feedback and checked by the sanitizers; only
+# the fuzz targets themselves link libFuzzer's main (fuzz/CMakeLists.txt).
+if(SORVELIN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "SORVELIN_FUZZ needs Clang (the fuzz preset uses clang++-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(SORVELIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

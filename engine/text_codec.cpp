@@ -23,28 +23,41 @@ const char* IconvName(TextEncoding encoding) {
   return "UTF-8";
 }
 
-// Length of the UTF-8 sequence that starts with this byte; 1 for a byte that starts none, so
-// that an invalid byte is skipped on its own.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF4)
-    return 4;
-  if (lead >= 0xE0)
-    return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC2)
-    return 2;
-  return 1;
+// How many bytes at the start of `rest` one question mark stands for: the byte there and the
+// continuation bytes that its lead promises, as far as they go. A whole character that the
+// encoding cannot represent is one question mark, and so is a sequence cut short; a byte that
+// breaks a sequence off is read afresh, so that an invalid byte never takes the character after
+// it along. Every character, as the text splitter counts them, is at most one question mark.
+std::size_t ReplacedLength(const char* rest, std::size_t size) {
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  std::size_t length = 1;
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  }
+  std::size_t taken = 1;
+  while (taken < length && taken < size &&
+         (static_cast<unsigned char>(rest[taken]) & 0xC0) == 0x80) {
+    ++taken;
+  }
+  return taken;
 }
 
-class Converter {
+}  // namespace
+
+class TextEncoder::Impl {
  public:
-  explicit Converter(TextEncoding encoding)
+  explicit Impl(TextEncoding encoding)
       : handle_(iconv_open(IconvName(encoding), "UTF-8")), encoding_(encoding) {}
-  ~Converter() {
+  ~Impl() {
     if (handle_ != reinterpret_cast<iconv_t>(-1))
       iconv_close(handle_);
   }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   std::string Convert(std::string_view input) const {
     std::string output;
@@ -68,9 +81,9 @@ class Converter {
         continue;
       }
       // EILSEQ (not representable, or invalid UTF-8) or EINVAL (truncated at the end): put a
-      // question mark in its place and go on after that one sequence.
+      // question mark in its place and go on after what it stands for.
       AppendQuestionMark(output);
-      const std::size_t skip = std::min(in_left, SequenceLength(static_cast<unsigned char>(*in)));
+      const std::size_t skip = ReplacedLength(in, in_left);
       in += skip;
       in_left -= skip;
     }
@@ -88,7 +101,12 @@ class Converter {
   TextEncoding encoding_;
 };
 
-}  // namespace
+TextEncoder::TextEncoder(TextEncoding encoding) : impl_(std::make_unique<Impl>(encoding)) {}
+TextEncoder::~TextEncoder() = default;
+
+std::string TextEncoder::Encode(std::string_view utf8) const {
+  return impl_->Convert(utf8);
+}
 
 TextEncoding TextEncodingForName(std::string_view name) {
   if (name == "BIG5")
@@ -101,7 +119,7 @@ TextEncoding TextEncodingForName(std::string_view name) {
 }
 
 std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
-  return Converter(encoding).Convert(utf8);
+  return TextEncoder(encoding).Encode(utf8);
 }
 
 }  // namespace sorvelin

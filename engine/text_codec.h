@@ -4,6 +4,7 @@
 // represent every other character too.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,21 @@ TextEncoding TextEncodingForName(std::string_view name);
 // Encodes UTF-8 text. A character that the encoding cannot represent, and every invalid UTF-8
 // sequence, becomes "?".
 std::string EncodeText(std::string_view utf8, TextEncoding encoding);
+
+// The same, for many texts in one encoding: the converter is opened once. Not thread-safe.
+class TextEncoder {
+ public:
+  explicit TextEncoder(TextEncoding encoding);
+  ~TextEncoder();
+  TextEncoder(const TextEncoder&) = delete;
+  TextEncoder& operator=(const TextEncoder&) = delete;
+
+  std::string Encode(std::string_view utf8) const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // UTF-8 text as ANSI code page bytes: the form of every text handed to an outside library.
 inline std::string ToAnsiCodePage(std::string_view utf8) {

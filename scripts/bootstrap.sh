@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config
+  # toolchain; Clang with libFuzzer and the sanitizers' runtimes for the clang and fuzz presets
+  build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
   # window toolkit, sound output, font matching
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libfontconfig-dev
   # fonts covering Chinese: a sans and a serif (Song) face

@@ -31,7 +31,6 @@ constexpr int kRecordRate = 16000;
 constexpr int kWindow = kRecordRate / 10;  // 100 ms windows for the tone search
 // A tone of amplitude 8000 measures about 8000; silence measures 0. Between both, generous.
 constexpr double kPresentLevel = 2000;
-constexpr double kAbsentLevel = 500;
 
 // A 16-bit wave image holding a sine tone on every channel.
 ByteBlock ToneImage(double frequency, double seconds, std::uint32_t rate = 16000,

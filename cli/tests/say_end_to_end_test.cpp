@@ -321,6 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "RawAndWaveBothToStandardOutput", {"--raw", "-o", "-", "x"}, kExitUsage, "choose one"},
         ErrorCase{"NoTimeout", {"--timeout", "0", "x"}, kExitUsage, "--timeout"},
+        ErrorCase{"TimeoutNotANumber", {"--timeout", "nan", "x"}, kExitUsage, "--timeout"},
         ErrorCase{"EmptyText", {"-o", "out.wav", ""}, kExitUsage, "nothing to speak"},
         ErrorCase{"OnlySpacesOnStandardInput",
                   {"-o", "out.wav"},

@@ -138,6 +138,17 @@ INSTANTIATE_TEST_SUITE_P(EncodingsAndLimits, SplitInvariantsTest,
                          ::testing::Combine(::testing::Values(kGb, kBig5, kUtf16, kUtf8),
                                             ::testing::Values(kMinPieceLimit, 7, 64, 2048)));
 
+// A run of dots that ends no sentence is read once, not once for each of its dots: a megabyte of
+// them is cut at once rather than in hours. The dots before "x" end nothing; ". " does.
+TEST(SegmentsAt, ReadsALongRunOfDotsOnce) {
+  const std::string dots(std::size_t{1} << 20, '.');
+  const std::string text = dots + "x. y";
+  const std::vector<std::string_view> segments = SegmentsAt(text, Boundary::kSentence);
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[0], dots + "x. ");
+  EXPECT_EQ(segments[1], "y");
+}
+
 TEST(SplitText, RefusesALimitTooSmallForEveryCharacter) {
   EXPECT_THROW(SplitText("abc", kUtf8, kMinPieceLimit - 1), std::invalid_argument);
 }

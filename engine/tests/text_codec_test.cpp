@@ -46,6 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "b",
                    TextEncoding::kAnsiCodePage, "a?b"},
         EncodeCase{"truncated sequence at the end", "a\xE4\xB8", TextEncoding::kUtf16Le, "a\0?\0"s},
+        // A sequence broken off by another character: the question mark stands for the broken
+        // start alone, and what breaks it off is kept.
+        EncodeCase{"broken sequence keeps the space after it", "\xE3 \xE9\xA2\x98",
+                   TextEncoding::kUtf8, "? \xE9\xA2\x98"},
+        EncodeCase{"broken sequence keeps the character after it", "\xF0\x9F\xE4\xB8\xAD",
+                   TextEncoding::kAnsiCodePage, "?\xD6\xD0"},
+        EncodeCase{"a byte that starts nothing is one question mark, a surrogate another",
+                   "\xC0\xAF\xED\xA0\x80", TextEncoding::kUtf8, "???"},
         EncodeCase{"empty", "", TextEncoding::kUtf8, ""}),
     [](const auto& info) { return std::to_string(info.index); });
 
