@@ -20,8 +20,8 @@ packages=(
   libgtest-dev libgmock-dev xvfb xauth pulseaudio pulseaudio-utils
   # tests: checking the installed desktop entry
   desktop-file-utils
-  # benchmark peers: the same work done by command-line tools
-  espeak-ng sox speex
+  # benchmark peers: the same work done by command-line tools; the start-up benchmark's X client
+  espeak-ng sox speex libxcb1-dev
 )
 
 missing=()

@@ -1,0 +1,199 @@
+// The window with the speech engine of the run directory and the real sound output: how long
+// from a click on 开始生成 to the start of playback, how much processor time the user-interface
+// thread spends during a run, and memory over ten runs in a row.
+//
+// Run under a sound server and a display (bench/run.sh does both).
+#include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/large_buffers.h"
+#include "app/main_window.h"
+#include "audio/qt_wave_player.h"
+#include "engine/engine_connection.h"
+#include "engine/outside_functions.h"
+#include "engine/qt_file_saver.h"
+#include "engine/status_texts.h"
+#include "engine/text_codec.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double ThreadProcessorMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Resident memory now, and the peak since the last ResetPeak, in MiB (Linux).
+double StatusField(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) {
+      std::istringstream in(line.substr(std::string(field).size()));
+      double kib = 0;
+      in >> kib;
+      return kib / 1024;
+    }
+  }
+  return 0;
+}
+double ResidentMiB() { return StatusField("VmRSS:"); }
+double PeakMiB() { return StatusField("VmHWM:"); }
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Plays through the real player and notes when each sound was handed over.
+class TimedPlayer : public sorvelin::WavePlayer {
+ public:
+  bool PlayWaveBytes(std::span<const std::uint8_t> wave) override {
+    started = Clock::now();
+    return player.PlayWaveBytes(wave);
+  }
+  sorvelin::QtWavePlayer player;
+  std::optional<Clock::time_point> started;
+};
+
+struct RunFigures {
+  double to_playback_ms = 0;
+  double ui_processor_ms = 0;
+  double wall_ms = 0;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The bytes the window sends for a text: line breaks as carriage return and line feed, in the
+// GB18030 code page of the default text encoding.
+std::size_t SentBytes(QString text) {
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return sorvelin::ToAnsiCodePage(text.toStdString()).size();
+}
+
+// The Mandarin benchmark text as the text box holds it: one paragraph, at most 2,048 bytes in
+// the GB18030 code page that the window sends it in.
+QString TwoKilobyteText() {
+  std::ifstream in(SORVELIN_MANDARIN_TEXT, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  QString text = QString::fromUtf8(buffer.str()).simplified().remove(QLatin1Char(' '));
+  while (SentBytes(text) > 2048) text.chop(1);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sorvelin::UseOwnMappingsForLargeBuffers();  // as the program does at start
+  QApplication application(argc, argv);
+  const int runs = 7;
+  auto& table = sorvelin::OutsideFunctionTable::Instance();
+  table.SetRunDirectory(SORVELIN_RUN_DIR);
+
+  QTemporaryDir folder;
+  sorvelin::EngineConnection engine;
+  TimedPlayer player;
+  sorvelin::QtFileSaver saver;
+  std::optional<sorvelin::MainWindow> window;
+  window.emplace(sorvelin::MainWindowServices{
+      engine, player, saver, folder.filePath(QStringLiteral("生成的语音.wav")).toStdString()});
+  window->OnMainWindowCreated();
+  window->ShowCentred();
+  if (!QTest::qWaitForWindowExposed(&*window) ||
+      window->StatusText().toStdString() != sorvelin::status::kConnected) {
+    std::fprintf(stderr, "the window did not come up with the engine: %s\n",
+                 window->StatusText().toStdString().c_str());
+    return 1;
+  }
+  auto* start = window->findChild<QPushButton*>(QStringLiteral("按钮_开始合成"));
+  auto* text_box = window->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
+  const QString initial_text = text_box->toPlainText();
+
+  const auto click = [&]() -> RunFigures {
+    player.started.reset();
+    const double processor_before = ThreadProcessorMs();
+    const auto before = Clock::now();
+    QTest::mouseClick(start, Qt::LeftButton);
+    RunFigures figures;
+    figures.wall_ms = Milliseconds(Clock::now() - before);
+    figures.ui_processor_ms = ThreadProcessorMs() - processor_before;
+    figures.to_playback_ms = player.started ? Milliseconds(*player.started - before) : -1;
+    return figures;
+  };
+  const auto measure = [&](const char* name, const QString& text) {
+    text_box->setPlainText(text);
+    click();  // warm-up
+    player.player.StopAll();
+    std::vector<double> playback, processor, wall;
+    for (int i = 0; i < runs; ++i) {
+      const RunFigures figures = click();
+      playback.push_back(figures.to_playback_ms);
+      processor.push_back(figures.ui_processor_ms);
+      wall.push_back(figures.wall_ms);
+      player.player.StopAll();
+    }
+    std::printf("%-26s %7zu %10.1f %10.1f %10.1f %8.0f %%\n", name, SentBytes(text), Median(playback),
+                Median(wall), Median(processor), 100 * Median(processor) / Median(wall));
+  };
+
+  std::printf("Window benchmark: median of %d runs, default settings, real engine and sound output\n\n",
+              runs);
+  std::printf("%-26s %7s %10s %10s %10s %10s\n", "text", "bytes", "to play ms", "run ms",
+              "ui cpu ms", "ui busy");
+  const QString long_text = TwoKilobyteText();
+  measure("initial text", initial_text);
+  measure("2,048-byte Mandarin text", long_text);
+
+  // Memory: ten runs in a row whose sounds overlap, then once they have all been heard.
+  const auto memory = [&](const char* name, const QString& text, bool wait_for_sounds) {
+    text_box->setPlainText(text);
+    click();
+    if (wait_for_sounds) {
+      player.player.WaitUntilIdle();
+    } else {
+      player.player.StopAll();
+    }
+    const double baseline = ResidentMiB();
+    ResetPeak();
+    for (int i = 0; i < 10; ++i) click();
+    const double peak = PeakMiB();
+    if (wait_for_sounds) {
+      player.player.WaitUntilIdle();
+    } else {
+      player.player.StopAll();
+    }
+    const double after = ResidentMiB();
+    std::printf("%-26s %9.1f %9.1f %9.1f   (%s)\n", name, baseline, peak, after,
+                wait_for_sounds ? "after every sound was heard" : "after the sounds were stopped");
+  };
+  std::printf("\nMemory over ten runs in a row (resident MiB)\n%-26s %9s %9s %9s\n", "text",
+              "baseline", "peak", "after");
+  memory("initial text", initial_text, true);
+  memory("2,048-byte Mandarin text", long_text, false);
+
+  window->close();
+  window.reset();
+  player.player.StopAll();
+  table.ReleaseLibraries();
+  return 0;
+}
