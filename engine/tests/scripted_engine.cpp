@@ -206,7 +206,7 @@ EXPORT const void* QTTSAudioGet(const char* session_id, int* length, int* status
 EXPORT int QTTSSessionEnd(const char* session_id, const char* hints) {
   Record("QTTSSessionEnd(" + Text(session_id) + "," + Text(hints) + ")");
   // An ended session's piece is gone: a caller still reading it would see this.
-  std::memset(state().current_piece.data(), 0xDD, state().current_piece.size());
+  std::fill(state().current_piece.begin(), state().current_piece.end(), '\xDD');
   return state().session_end_result;
 }
 
