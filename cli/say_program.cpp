@@ -154,9 +154,10 @@ std::string EncodingName(const SaySettings& settings) {
 // nothing but white space are left out: they carry nothing to speak.
 std::vector<std::string> EncodedPieces(const std::string& text, const SaySettings& settings) {
   const TextEncoding encoding = settings.Encoding();
+  const std::string encoding_name = EncodingName(settings);
   std::vector<std::string> pieces;
   if (settings.IsSsml()) {
-    std::string encoded = EncodeText(text, encoding);
+    std::string encoded = EncodeForSession(text, encoding_name);
     if (encoded.size() > static_cast<std::size_t>(kMaxTextSize)) {
       throw Failure(kExitUsage, "an SSML text is sent whole, and this one is " +
                                     std::to_string(encoded.size()) + " bytes in " +
@@ -167,9 +168,13 @@ std::vector<std::string> EncodedPieces(const std::string& text, const SaySetting
     pieces.push_back(std::move(encoded));
     return pieces;
   }
-  for (const std::string_view piece : SplitText(text, encoding, kMaxTextSize)) {
+  // With AUTO a piece may go out behind a byte-order mark, which the limit leaves room for.
+  const std::size_t limit =
+      static_cast<std::size_t>(kMaxTextSize) -
+      (encoding_name == "AUTO" ? kGb18030ByteOrderMark.size() : 0);
+  for (const std::string_view piece : SplitText(text, encoding, limit)) {
     if (!NothingToSpeak(piece)) {
-      pieces.push_back(EncodeText(piece, encoding));
+      pieces.push_back(EncodeForSession(piece, encoding_name));
     }
   }
   return pieces;

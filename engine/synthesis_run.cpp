@@ -84,8 +84,8 @@ void SynthesisRun::Run() {
 
   // The text goes out in the encoding that the session was told about.
   const OptionList& encodings = settings_.text_encoding;
-  const std::string text = EncodeText(
-      window_.TextBoxContent(), TextEncodingForName(encodings.ItemText(encodings.SelectedIndex())));
+  const std::string text =
+      EncodeForSession(window_.TextBoxContent(), encodings.ItemText(encodings.SelectedIndex()));
   if (text.size() > static_cast<std::size_t>(INT_MAX) ||
       outside::QTTSTextPut(engine_.SessionId().c_str(), text.c_str(), static_cast<int>(text.size()),
                            "") != 0) {

@@ -122,4 +122,49 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
   return TextEncoder(encoding).Encode(utf8);
 }
 
+namespace {
+
+// Whether the bytes have the shape of UTF-8: every byte from 0x80 on belongs to a lead byte
+// followed by as many continuation bytes as it announces. Looser than a strict UTF-8 reader, so
+// that whatever such a reader accepts passes here too.
+bool ShapedLikeUtf8(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[pos]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC0 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF8 ? 4
+                                                             : 0;
+    if (length == 0 || bytes.size() - pos < length) {
+      return false;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+      if ((static_cast<unsigned char>(bytes[pos + i]) & 0xC0) != 0x80) {
+        return false;
+      }
+    }
+    pos += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string EncodeForSession(std::string_view utf8, std::string_view encoding_name) {
+  std::string text = EncodeText(utf8, TextEncodingForName(encoding_name));
+  if (encoding_name != "AUTO") {
+    return text;
+  }
+  // With AUTO the engine works the encoding out: a byte-order mark, else UTF-8 when the bytes are
+  // valid UTF-8, else GB18030. Code page bytes of a short Chinese text can be valid UTF-8 ("一"
+  // is D2 BB, which reads as a Cyrillic letter), so such a text goes out behind the GB18030
+  // byte-order mark, which tells the engine what it is. Every other text goes out as it is.
+  const bool only_ascii = std::ranges::all_of(
+      text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (only_ascii || !ShapedLikeUtf8(text)) {
+    return text;
+  }
+  return std::string(kGb18030ByteOrderMark) + text;
+}
+
 }  // namespace sorvelin

@@ -25,6 +25,16 @@ TextEncoding TextEncodingForName(std::string_view name);
 // sequence, becomes "?".
 std::string EncodeText(std::string_view utf8, TextEncoding encoding);
 
+// The bytes that begin a GB18030 text to say what it is.
+inline constexpr std::string_view kGb18030ByteOrderMark = "\x84\x31\x95\x33";
+
+// A text as a session whose text encoding is `encoding_name` (a choice of the text encoding
+// list: AUTO, GB2312, GBK, BIG5, UNICODE, GB18030, UTF8) receives it: encoded as
+// TextEncodingForName says. With AUTO, code page bytes that would pass for UTF-8 go out behind
+// kGb18030ByteOrderMark, 4 bytes more, so that an engine working the encoding out reads them
+// right.
+std::string EncodeForSession(std::string_view utf8, std::string_view encoding_name);
+
 // The same, for many texts in one encoding: the converter is opened once. Not thread-safe.
 class TextEncoder {
  public:

@@ -353,7 +353,9 @@ struct EncodingCase {
   std::string encoding;
   std::string text;
   std::string sent;
-  friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.encoding; }
+  std::string label = {};  // the case's name when the encoding alone does not tell it apart
+  std::string Name() const { return label.empty() ? encoding : encoding + "_" + label; }
+  friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.Name(); }
 };
 
 class SentTextTest : public SynthesisRunTest, public ::testing::WithParamInterface<EncodingCase> {};
@@ -371,12 +373,17 @@ INSTANTIATE_TEST_SUITE_P(
     Encodings, SentTextTest,
     ::testing::Values(EncodingCase{"GB2312", "中 文\r\n", "\xD6\xD0 \xCE\xC4\r\n"},
                       EncodingCase{"AUTO", "中\u3000", "\xD6\xD0\xA1\xA1"},
+                      // Code page bytes that a detecting engine would take for UTF-8 go out
+                      // behind the GB18030 byte-order mark; plain ASCII reads the same either way.
+                      EncodingCase{"AUTO", "一\r\n", "\x84\x31\x95\x33\xD2\xBB\r\n",
+                                   "bytes_shaped_like_utf8"},
+                      EncodingCase{"AUTO", "Hi\r\n", "Hi\r\n", "ascii"},
                       EncodingCase{"GBK", "\t\r\n", "\t\r\n"},
                       EncodingCase{"GB18030", "😀", "\x94\x39\xFC\x36"},
                       EncodingCase{"BIG5", "中文这", "\xA4\xA4\xA4\xE5?"},
                       EncodingCase{"UNICODE", "A中", "A\0\x2D\x4E"s},
                       EncodingCase{"UTF8", "中 a", "中 a"}),
-    [](const auto& info) { return info.param.encoding; });
+    [](const auto& info) { return info.param.Name(); });
 
 }  // namespace
 }  // namespace sorvelin
