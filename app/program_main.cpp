@@ -12,8 +12,8 @@
 #include "app/message_box_reporter.h"
 #include "audio/qt_wave_player.h"
 #include "engine/engine_connection.h"
-#include "engine/qt_file_saver.h"
 #include "engine/outside_functions.h"
+#include "engine/qt_file_saver.h"
 #include "engine/run_directory.h"
 
 namespace sorvelin {

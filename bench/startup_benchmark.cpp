@@ -47,7 +47,8 @@ double TimeOneStart(xcb_connection_t* connection, const char* program) {
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
   // Drop whatever the ending program left in the queue.
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) std::free(event);
+  while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+    std::free(event);
   return elapsed;
 }
 
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screen_number; ++i) xcb_screen_next(&screens);
+  for (int i = 0; i < screen_number; ++i)
+    xcb_screen_next(&screens);
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(connection, screens.data->root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(connection);

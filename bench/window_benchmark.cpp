@@ -57,9 +57,15 @@ double StatusField(const char* field) {
   }
   return 0;
 }
-double ResidentMiB() { return StatusField("VmRSS:"); }
-double PeakMiB() { return StatusField("VmHWM:"); }
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double ResidentMiB() {
+  return StatusField("VmRSS:");
+}
+double PeakMiB() {
+  return StatusField("VmHWM:");
+}
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // Plays through the real player and notes when each sound was handed over.
 class TimedPlayer : public sorvelin::WavePlayer {
@@ -97,7 +103,8 @@ QString TwoKilobyteText() {
   std::stringstream buffer;
   buffer << in.rdbuf();
   QString text = QString::fromUtf8(buffer.str()).simplified().remove(QLatin1Char(' '));
-  while (SentBytes(text) > 2048) text.chop(1);
+  while (SentBytes(text) > 2048)
+    text.chop(1);
   return text;
 }
 
@@ -152,12 +159,14 @@ int main(int argc, char** argv) {
       wall.push_back(figures.wall_ms);
       player.player.StopAll();
     }
-    std::printf("%-26s %7zu %10.1f %10.1f %10.1f %8.0f %%\n", name, SentBytes(text), Median(playback),
-                Median(wall), Median(processor), 100 * Median(processor) / Median(wall));
+    std::printf("%-26s %7zu %10.1f %10.1f %10.1f %8.0f %%\n", name, SentBytes(text),
+                Median(playback), Median(wall), Median(processor),
+                100 * Median(processor) / Median(wall));
   };
 
-  std::printf("Window benchmark: median of %d runs, default settings, real engine and sound output\n\n",
-              runs);
+  std::printf(
+      "Window benchmark: median of %d runs, default settings, real engine and sound output\n\n",
+      runs);
   std::printf("%-26s %7s %10s %10s %10s %10s\n", "text", "bytes", "to play ms", "run ms",
               "ui cpu ms", "ui busy");
   const QString long_text = TwoKilobyteText();
@@ -175,7 +184,8 @@ int main(int argc, char** argv) {
     }
     const double baseline = ResidentMiB();
     ResetPeak();
-    for (int i = 0; i < 10; ++i) click();
+    for (int i = 0; i < 10; ++i)
+      click();
     const double peak = PeakMiB();
     if (wait_for_sounds) {
       player.player.WaitUntilIdle();

@@ -169,9 +169,8 @@ std::vector<std::string> EncodedPieces(const std::string& text, const SaySetting
     return pieces;
   }
   // With AUTO a piece may go out behind a byte-order mark, which the limit leaves room for.
-  const std::size_t limit =
-      static_cast<std::size_t>(kMaxTextSize) -
-      (encoding_name == "AUTO" ? kGb18030ByteOrderMark.size() : 0);
+  const std::size_t limit = static_cast<std::size_t>(kMaxTextSize) -
+                            (encoding_name == "AUTO" ? kGb18030ByteOrderMark.size() : 0);
   for (const std::string_view piece : SplitText(text, encoding, limit)) {
     if (!NothingToSpeak(piece)) {
       pieces.push_back(EncodeForSession(piece, encoding_name));

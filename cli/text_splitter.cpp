@@ -62,7 +62,8 @@ std::size_t SentenceEndAfterMark(std::string_view text, std::size_t pos, std::si
     return IsSentenceEnd(c) || c == U'.';
   });
   const std::size_t closers_end = Skip(text, marks_end, IsCloser);
-  if (!strong && closers_end < text.size() && !IsWhiteSpace(DecodeCodePoint(text, closers_end).value)) {
+  if (!strong && closers_end < text.size() &&
+      !IsWhiteSpace(DecodeCodePoint(text, closers_end).value)) {
     return std::string_view::npos;
   }
   return SkipWhiteSpace(text, closers_end);

@@ -32,8 +32,12 @@ int EngineConnection::EndSession() {
   return outside::QTTSSessionEnd(session_id_.c_str(), hint.c_str());
 }
 
-int EngineConnection::ShutdownEngine() { return outside::QTTSFini(); }
+int EngineConnection::ShutdownEngine() {
+  return outside::QTTSFini();
+}
 
-void EngineConnection::ReleaseSessionId() { std::string().swap(session_id_); }
+void EngineConnection::ReleaseSessionId() {
+  std::string().swap(session_id_);
+}
 
 }  // namespace sorvelin

@@ -58,9 +58,8 @@ SaveResult Failed(const QSaveFile& file, const std::string& path, int system_err
 }  // namespace
 
 QtFileSaver::QtFileSaver()
-    : QtFileSaver([](QIODevice& file, const char* data, qint64 size) {
-        return file.write(data, size);
-      }) {}
+    : QtFileSaver(
+          [](QIODevice& file, const char* data, qint64 size) { return file.write(data, size); }) {}
 
 QtFileSaver::QtFileSaver(WriteFunction write) : write_(std::move(write)) {}
 

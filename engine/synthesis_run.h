@@ -37,7 +37,7 @@ enum class SaveProblem {
   kNoFolder,        // the folder to save in is gone
   kNotWritable,     // the folder or the file may not be written
   kDiskFull,
-  kTooLarge,        // larger than the system lets a file grow
+  kTooLarge,  // larger than the system lets a file grow
   kOther,
 };
 
@@ -63,10 +63,10 @@ inline constexpr char kSavedFileName[] = "生成的语音.wav";
 
 class SynthesisRun {
  public:
-  SynthesisRun(RunWindow& window, const SettingsPanel& settings, EngineConnection& engine,
-               WavePlayer& player, FileSaver& saver, std::string saved_file_path,
-               std::chrono::milliseconds collect_timeout =
-                   std::chrono::milliseconds(kEngineTimeoutMs));
+  SynthesisRun(
+      RunWindow& window, const SettingsPanel& settings, EngineConnection& engine,
+      WavePlayer& player, FileSaver& saver, std::string saved_file_path,
+      std::chrono::milliseconds collect_timeout = std::chrono::milliseconds(kEngineTimeoutMs));
 
   // The start button's routine. A click while a run is collecting audio is ignored.
   void OnStartClicked();

@@ -159,8 +159,8 @@ std::string EncodeForSession(std::string_view utf8, std::string_view encoding_na
   // valid UTF-8, else GB18030. Code page bytes of a short Chinese text can be valid UTF-8 ("一"
   // is D2 BB, which reads as a Cyrillic letter), so such a text goes out behind the GB18030
   // byte-order mark, which tells the engine what it is. Every other text goes out as it is.
-  const bool only_ascii = std::ranges::all_of(
-      text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool only_ascii =
+      std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (only_ascii || !ShapedLikeUtf8(text)) {
     return text;
   }

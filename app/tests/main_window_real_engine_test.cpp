@@ -59,8 +59,7 @@ TEST_F(RealEngineWindowTest, TheInitialTextBecomesASavedWaveOfSpeech) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray image = file.readAll();
   ASSERT_EQ(test_window.player.played.size(), 1u);
-  EXPECT_EQ(test_window.player.played[0],
-            std::vector<std::uint8_t>(image.begin(), image.end()));
+  EXPECT_EQ(test_window.player.played[0], std::vector<std::uint8_t>(image.begin(), image.end()));
 
   WaveContents wave;
   ASSERT_EQ(ReadWave(std::span(reinterpret_cast<const std::uint8_t*>(image.data()),

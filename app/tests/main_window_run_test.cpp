@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <functional>

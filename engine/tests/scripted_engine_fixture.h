@@ -5,9 +5,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/outside_functions.h"
 #include "engine/run_directory.h"
@@ -37,7 +37,8 @@ class ScriptedEngine {
   }
   ~ScriptedEngine() {
     OutsideFunctionTable::Instance().ReleaseLibraries();
-    if (handle_ != nullptr) dlclose(handle_);
+    if (handle_ != nullptr)
+      dlclose(handle_);
     std::filesystem::remove_all(directory_);
   }
   ScriptedEngine(const ScriptedEngine&) = delete;

@@ -32,7 +32,8 @@ class RecordingWindow : public RunWindow {
   bool SaveBoxTicked() const override { return save_ticked; }
   void LetPendingMessagesRun() override {
     ++pumps;
-    if (on_pump) on_pump(pumps);
+    if (on_pump)
+      on_pump(pumps);
   }
 
   std::string text = "请在这里输入要生成的文字\r\n";
@@ -56,7 +57,9 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-std::string AsString(const ByteBlock& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string AsString(const ByteBlock& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 std::string WaveOf(const std::string& audio, std::uint32_t rate = 16000) {
   const auto header = WaveHeader(rate, audio.size());
@@ -75,9 +78,7 @@ class SynthesisRunTest : public ::testing::Test {
     }
     return *run_;
   }
-  std::string LastStatus() const {
-    return window_.statuses.empty() ? "" : window_.statuses.back();
-  }
+  std::string LastStatus() const { return window_.statuses.empty() ? "" : window_.statuses.back(); }
   std::string SavedFile() const { return engine_.PathOf(kSavedFileName); }
 
   testing::ScriptedEngine engine_;
@@ -121,28 +122,28 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto&, auto&, RecordingWindow& w, auto&) { w.text = "  \u3000 \u3000"; },
                  {status::kEmptyText},
                  ""},
-        StopCase{"empty", [](auto&, auto&, RecordingWindow& w, auto&) { w.text = ""; },
-                 {status::kEmptyText}, ""},
+        StopCase{"empty",
+                 [](auto&, auto&, RecordingWindow& w, auto&) { w.text = ""; },
+                 {status::kEmptyText},
+                 ""},
         StopCase{"no_speaker",
                  [](auto&, auto&, auto&, testing::MemoryPanel& s) { s.speaker.ClearItems(); },
                  {status::kIncompleteSettings},
                  ""},
-        StopCase{"no_level",
-                 [](auto&, auto&, auto&, testing::MemoryPanel& s) {
-                   s.compression_level.ClearItems();
-                 },
-                 {status::kIncompleteSettings},
-                 ""},
+        StopCase{
+            "no_level",
+            [](auto&, auto&, auto&, testing::MemoryPanel& s) { s.compression_level.ClearItems(); },
+            {status::kIncompleteSettings},
+            ""},
         StopCase{"no_session",
                  [](auto&, testing::ScriptedEngine& e, auto&, auto&) { e.FailSessionBegin(1); },
                  {status::kSessionFailed},
                  "QTTSSessionBegin(" + kDefaultParameters + ")\n"},
-        StopCase{"text_refused",
-                 [](auto&, testing::ScriptedEngine& e, auto&, auto&) {
-                   e.SetResults(0, 10108, 0, 0);
-                 },
-                 {status::kTextRefused},
-                 "QTTSSessionBegin(" + kDefaultParameters + ")\nQTTSTextPut(session-1,26,)\n"}),
+        StopCase{
+            "text_refused",
+            [](auto&, testing::ScriptedEngine& e, auto&, auto&) { e.SetResults(0, 10108, 0, 0); },
+            {status::kTextRefused},
+            "QTTSSessionBegin(" + kDefaultParameters + ")\nQTTSTextPut(session-1,26,)\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SynthesisRunTest, CollectsEveryPieceWithDataAndPlaysTheWave) {
@@ -152,9 +153,8 @@ TEST_F(SynthesisRunTest, CollectsEveryPieceWithDataAndPlaysTheWave) {
   engine_.AddPiece("", 1);
   engine_.AddPiece("cde", 2);  // the last piece comes with status 2 and is kept
   Run().OnStartClicked();
-  EXPECT_EQ(window_.statuses,
-            (std::vector<std::string>{status::kTextSent, status::kGenerating, status::kGenerating,
-                                      status::kGenerated}));
+  EXPECT_EQ(window_.statuses, (std::vector<std::string>{status::kTextSent, status::kGenerating,
+                                                        status::kGenerating, status::kGenerated}));
   EXPECT_EQ(window_.pumps, 2);
   ASSERT_EQ(player_.played.size(), 1u);
   EXPECT_EQ(AsString(player_.played[0]), WaveOf("abcde"));
@@ -164,8 +164,8 @@ TEST_F(SynthesisRunTest, CollectsEveryPieceWithDataAndPlaysTheWave) {
 TEST_F(SynthesisRunTest, AnEngineThatDeliversNothingGivesTheHeaderAlone) {
   window_.save_ticked = true;
   Run().OnStartClicked();
-  EXPECT_EQ(window_.statuses, (std::vector<std::string>{status::kTextSent, status::kGenerated,
-                                                        status::kSaved}));
+  EXPECT_EQ(window_.statuses,
+            (std::vector<std::string>{status::kTextSent, status::kGenerated, status::kSaved}));
   EXPECT_EQ(ReadFile(SavedFile()), WaveOf(""));
   EXPECT_EQ(ReadFile(SavedFile()).size(), 44u);
 }
@@ -198,9 +198,11 @@ TEST_F(SynthesisRunTest, EachRunOverwritesTheSavedFileAndEndsTheSessionBefore) {
   const std::string hint = ToAnsiCodePage("正常关闭");
   EXPECT_EQ(engine_.Log(), "QTTSSessionBegin(" + kDefaultParameters +
                                ")\nQTTSTextPut(session-1,26,)\n"
-                               "QTTSSessionEnd(session-1," + hint + ")\n"
-                               "QTTSSessionBegin(" + kDefaultParameters +
-                               ")\nQTTSTextPut(session-2,26,)\n");
+                               "QTTSSessionEnd(session-1," +
+                               hint +
+                               ")\n"
+                               "QTTSSessionBegin(" +
+                               kDefaultParameters + ")\nQTTSTextPut(session-2,26,)\n");
   EXPECT_EQ(engine_connection_.SessionId(), "session-2");
 }
 
@@ -311,8 +313,8 @@ TEST_F(SynthesisRunTest, ASecondClickWhileCollectingIsIgnored) {
   engine_.AddPiece("cd", 2);
   window_.on_pump = [this](int) { Run().OnStartClicked(); };
   Run().OnStartClicked();
-  EXPECT_EQ(engine_.Log(), "QTTSSessionBegin(" + kDefaultParameters +
-                               ")\nQTTSTextPut(session-1,26,)\n");
+  EXPECT_EQ(engine_.Log(),
+            "QTTSSessionBegin(" + kDefaultParameters + ")\nQTTSTextPut(session-1,26,)\n");
   EXPECT_EQ(player_.played.size(), 1u);
   EXPECT_FALSE(Run().Collecting());
 }
@@ -324,7 +326,8 @@ TEST_F(SynthesisRunTest, ASessionEndedMeanwhileStopsTheRunAtOnce) {
   engine_.AddPiece("ef", 2);
   // What closing the window does while the run lets messages run.
   window_.on_pump = [this](int) {
-    if (engine_connection_.EndSession() == 0) engine_connection_.ShutdownEngine();
+    if (engine_connection_.EndSession() == 0)
+      engine_connection_.ShutdownEngine();
   };
   Run().OnStartClicked();
   EXPECT_EQ(window_.pumps, 1);
@@ -371,18 +374,16 @@ TEST_P(SentTextTest, GoesOutInTheNamedEncoding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, SentTextTest,
-    ::testing::Values(EncodingCase{"GB2312", "中 文\r\n", "\xD6\xD0 \xCE\xC4\r\n"},
-                      EncodingCase{"AUTO", "中\u3000", "\xD6\xD0\xA1\xA1"},
-                      // Code page bytes that a detecting engine would take for UTF-8 go out
-                      // behind the GB18030 byte-order mark; plain ASCII reads the same either way.
-                      EncodingCase{"AUTO", "一\r\n", "\x84\x31\x95\x33\xD2\xBB\r\n",
-                                   "bytes_shaped_like_utf8"},
-                      EncodingCase{"AUTO", "Hi\r\n", "Hi\r\n", "ascii"},
-                      EncodingCase{"GBK", "\t\r\n", "\t\r\n"},
-                      EncodingCase{"GB18030", "😀", "\x94\x39\xFC\x36"},
-                      EncodingCase{"BIG5", "中文这", "\xA4\xA4\xA4\xE5?"},
-                      EncodingCase{"UNICODE", "A中", "A\0\x2D\x4E"s},
-                      EncodingCase{"UTF8", "中 a", "中 a"}),
+    ::testing::Values(
+        EncodingCase{"GB2312", "中 文\r\n", "\xD6\xD0 \xCE\xC4\r\n"},
+        EncodingCase{"AUTO", "中\u3000", "\xD6\xD0\xA1\xA1"},
+        // Code page bytes that a detecting engine would take for UTF-8 go out
+        // behind the GB18030 byte-order mark; plain ASCII reads the same either way.
+        EncodingCase{"AUTO", "一\r\n", "\x84\x31\x95\x33\xD2\xBB\r\n", "bytes_shaped_like_utf8"},
+        EncodingCase{"AUTO", "Hi\r\n", "Hi\r\n", "ascii"}, EncodingCase{"GBK", "\t\r\n", "\t\r\n"},
+        EncodingCase{"GB18030", "😀", "\x94\x39\xFC\x36"},
+        EncodingCase{"BIG5", "中文这", "\xA4\xA4\xA4\xE5?"},
+        EncodingCase{"UNICODE", "A中", "A\0\x2D\x4E"s}, EncodingCase{"UTF8", "中 a", "中 a"}),
     [](const auto& info) { return info.param.Name(); });
 
 }  // namespace

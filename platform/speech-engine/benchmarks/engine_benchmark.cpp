@@ -66,10 +66,10 @@ std::string ToGb18030(const std::string& utf8) {
 }
 
 struct EngineFigures {
-  double processor = 0;     // seconds of processor time, all threads
-  double first_piece = 0;   // seconds from QTTSTextPut to the first piece
-  double last_piece = 0;    // seconds from QTTSTextPut to status 2
-  double audio = 0;         // seconds of audio delivered
+  double processor = 0;    // seconds of processor time, all threads
+  double first_piece = 0;  // seconds from QTTSTextPut to the first piece
+  double last_piece = 0;   // seconds from QTTSTextPut to status 2
+  double audio = 0;        // seconds of audio delivered
 };
 
 EngineFigures RunEngine(msc::Engine& engine, const std::string& params, const std::string& text,
@@ -86,10 +86,12 @@ EngineFigures RunEngine(msc::Engine& engine, const std::string& params, const st
   for (;;) {
     const msc::AudioPiece piece = engine.AudioGet(id.c_str());
     if (piece.data != nullptr && piece.length > 0) {
-      if (bytes == 0) figures.first_piece = Seconds(Clock::now() - start);
+      if (bytes == 0)
+        figures.first_piece = Seconds(Clock::now() - start);
       bytes += static_cast<std::size_t>(piece.length);
     }
-    if (piece.status == QTTS_STATUS_DONE) break;
+    if (piece.status == QTTS_STATUS_DONE)
+      break;
   }
   figures.last_piece = Seconds(Clock::now() - start);
   engine.SessionEnd(id.c_str());
@@ -116,7 +118,8 @@ StageFigures RunStages(const std::string& params, const std::string& text) {
   double start = ProcessorSeconds(RUSAGE_SELF);
   for (const msc::PlanItem& item : plan.items) {
     const auto* speech = std::get_if<msc::SpeechItem>(&item);
-    if (speech == nullptr) continue;
+    if (speech == nullptr)
+      continue;
     msc::Utterance utterance;
     utterance.text = speech->text;
     utterance.voice = speech->voice;
@@ -137,7 +140,8 @@ StageFigures RunStages(const std::string& params, const std::string& text) {
   start = ProcessorSeconds(RUSAGE_SELF);
   msc::audio::AudioPipeline pipeline(settings);
   for (std::size_t at = 0; at < samples.size(); at += 882) {
-    pipeline.Process(std::span(samples).subspan(at, std::min<std::size_t>(882, samples.size() - at)), out);
+    pipeline.Process(
+        std::span(samples).subspan(at, std::min<std::size_t>(882, samples.size() - at)), out);
   }
   pipeline.Finish(out);
   figures.audio_stage = ProcessorSeconds(RUSAGE_SELF) - start;
@@ -164,13 +168,15 @@ PeerFigures RunPeer(const std::string& command) {
 
 template <typename T>
 T Median(std::vector<T> values, double T::*field) {
-  std::sort(values.begin(), values.end(), [&](const T& a, const T& b) { return a.*field < b.*field; });
+  std::sort(values.begin(), values.end(),
+            [&](const T& a, const T& b) { return a.*field < b.*field; });
   return values[values.size() / 2];
 }
 
 bool HavePeers() {
-  return std::system("command -v espeak-ng >/dev/null && command -v sox >/dev/null && "
-                     "command -v speexenc >/dev/null && command -v speexdec >/dev/null") == 0;
+  return std::system(
+             "command -v espeak-ng >/dev/null && command -v sox >/dev/null && "
+             "command -v speexenc >/dev/null && command -v speexdec >/dev/null") == 0;
 }
 
 }  // namespace
@@ -195,8 +201,8 @@ int main(int argc, char** argv) {
   const std::string english = ReadFile(data / "english.txt");
   const std::string mandarin = ToGb18030(mandarin_utf8);
 
-  const std::filesystem::path work = std::filesystem::temp_directory_path() /
-                                     ("sorvelin-bench-" + std::to_string(getpid()));
+  const std::filesystem::path work =
+      std::filesystem::temp_directory_path() / ("sorvelin-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(work);
   std::ofstream(work / "mandarin.txt", std::ios::binary) << mandarin_utf8;
   std::ofstream(work / "english.txt", std::ios::binary) << english;
@@ -226,17 +232,19 @@ int main(int argc, char** argv) {
        "ent=intp65_en,vcn=Catherine,tte=UTF8,aue=speex;7,auf=audio/L16;rate=16000", true},
   };
 
-  std::printf("Speech engine benchmark: median of %d runs; texts of %zu bytes (Mandarin, GB18030) "
-              "and %zu bytes (English)\n\n",
-              runs, mandarin.size(), english.size());
+  std::printf(
+      "Speech engine benchmark: median of %d runs; texts of %zu bytes (Mandarin, GB18030) "
+      "and %zu bytes (English)\n\n",
+      runs, mandarin.size(), english.size());
   std::printf("%-9s %-13s %8s %9s %8s %10s %10s | %8s %8s | %8s %8s %7s\n", "text", "audio",
-              "audio s", "cpu s", "x real", "first ms", "last ms", "synth s", "stage s",
-              "peer cpu", "peer s", "cpu ratio");
+              "audio s", "cpu s", "x real", "first ms", "last ms", "synth s", "stage s", "peer cpu",
+              "peer s", "cpu ratio");
   // The engine's own runs come first, so that the peak memory below is the engine's.
   std::vector<std::vector<EngineFigures>> engine_runs(std::size(cases));
   // Warm-up: voices, dictionaries and the process's memory in place before anything counts.
   for (int i = 0; i < 2; ++i) {
-    for (const Case& c : cases) RunEngine(engine, c.params, *c.text, 16000);
+    for (const Case& c : cases)
+      RunEngine(engine, c.params, *c.text, 16000);
   }
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     for (int i = 0; i < runs; ++i) {
@@ -254,7 +262,8 @@ int main(int argc, char** argv) {
     const double last = Median(engine_runs[k], &EngineFigures::last_piece).last_piece;
 
     std::vector<StageFigures> stage_runs;
-    for (int i = 0; i < runs; ++i) stage_runs.push_back(RunStages(c.params, *c.text));
+    for (int i = 0; i < runs; ++i)
+      stage_runs.push_back(RunStages(c.params, *c.text));
     const double synthesis = Median(stage_runs, &StageFigures::synthesis).synthesis;
     const double audio_stage = Median(stage_runs, &StageFigures::audio_stage).audio_stage;
 
@@ -262,19 +271,21 @@ int main(int argc, char** argv) {
     if (peers) {
       const std::string in = (work / c.text_file).string();
       const std::string wav = (work / "peer.wav").string();
-      std::string command = "espeak-ng -v " + std::string(c.espeak_voice) + " -f '" + in +
-                            "' -w '" + wav + "'";
+      std::string command =
+          "espeak-ng -v " + std::string(c.espeak_voice) + " -f '" + in + "' -w '" + wav + "'";
       if (c.coded) {
         const std::string base = (work / "peer").string();
         command += " && sox -q '" + wav + "' -r 8000 '" + base + "-8k.wav'" +
-                   " && speexenc -n --quality 7 '" + base + "-8k.wav' '" + base + ".spx' 2>/dev/null" +
-                   " && speexdec '" + base + ".spx' '" + base + "-dec.wav' 2>/dev/null" +
-                   " && sox -q '" + base + "-dec.wav' -r 16000 '" + base + "-16k.wav'";
+                   " && speexenc -n --quality 7 '" + base + "-8k.wav' '" + base +
+                   ".spx' 2>/dev/null" + " && speexdec '" + base + ".spx' '" + base +
+                   "-dec.wav' 2>/dev/null" + " && sox -q '" + base + "-dec.wav' -r 16000 '" + base +
+                   "-16k.wav'";
       } else {
         command += " && sox -q '" + wav + "' -r 16000 '" + (work / "peer-16k.wav").string() + "'";
       }
       std::vector<PeerFigures> peer_runs;
-      for (int i = 0; i < runs; ++i) peer_runs.push_back(RunPeer(command));
+      for (int i = 0; i < runs; ++i)
+        peer_runs.push_back(RunPeer(command));
       const PeerFigures peer = Median(peer_runs, &PeerFigures::processor);
       char cell[96];
       std::snprintf(cell, sizeof cell, "%8.3f %8.3f %6.2fx", peer.processor,
@@ -287,9 +298,11 @@ int main(int argc, char** argv) {
                 figures.audio / std::max(figures.processor, 1e-6), first * 1000, last * 1000,
                 synthesis, audio_stage, peer_cell.c_str());
   }
-  std::printf("\npeak memory (resident) of the engine process after its runs: %.1f MiB\n", peak_mib);
+  std::printf("\npeak memory (resident) of the engine process after its runs: %.1f MiB\n",
+              peak_mib);
   std::printf("synth s, stage s: the two stages alone, one after the other on one thread\n");
-  std::printf("cpu ratio: peer processor time / engine processor time (above 1: the engine is cheaper)\n");
+  std::printf(
+      "cpu ratio: peer processor time / engine processor time (above 1: the engine is cheaper)\n");
   engine.Fini();
   std::filesystem::remove_all(work);
   return 0;

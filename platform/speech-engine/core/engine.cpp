@@ -152,24 +152,42 @@ int Engine::Fini() {
 
 const char* ResultText(int result) {
   switch (result) {
-    case QTTS_OK: return "success";
-    case QTTS_ERROR_NOT_INITIALISED: return "the engine is not initialised";
-    case QTTS_ERROR_ALREADY_INITIALISED: return "the engine is already initialised";
-    case QTTS_ERROR_INVALID_ARGUMENT: return "a null pointer or a negative length";
-    case QTTS_ERROR_CONFIGURATION: return "the configuration text is malformed or has a bad value";
-    case QTTS_ERROR_VOICE_DATA: return "the voice data cannot be found or loaded";
-    case QTTS_ERROR_PARAMETERS: return "the session parameters are malformed or out of range";
-    case QTTS_ERROR_VOICE_NOT_OFFERED: return "the engine does not offer this voice";
-    case QTTS_ERROR_UNKNOWN_SESSION: return "no such session, or it has ended";
-    case QTTS_ERROR_TEXT_ALREADY_PUT: return "the session already has its text";
-    case QTTS_ERROR_EMPTY_TEXT: return "the text is empty";
-    case QTTS_ERROR_TEXT_TOO_LONG: return "the text is longer than the size limit";
-    case QTTS_ERROR_SSML: return "the SSML document is malformed or unsupported";
-    case QTTS_ERROR_NO_TEXT: return "the session has no text yet";
-    case QTTS_ERROR_TIMEOUT: return "synthesis made no progress within the timeout";
-    case QTTS_ERROR_SYNTHESIS: return "the synthesizer failed";
-    case QTTS_ERROR_OUT_OF_RESOURCES: return "memory, threads or sessions ran out";
-    default: return "unknown result";
+    case QTTS_OK:
+      return "success";
+    case QTTS_ERROR_NOT_INITIALISED:
+      return "the engine is not initialised";
+    case QTTS_ERROR_ALREADY_INITIALISED:
+      return "the engine is already initialised";
+    case QTTS_ERROR_INVALID_ARGUMENT:
+      return "a null pointer or a negative length";
+    case QTTS_ERROR_CONFIGURATION:
+      return "the configuration text is malformed or has a bad value";
+    case QTTS_ERROR_VOICE_DATA:
+      return "the voice data cannot be found or loaded";
+    case QTTS_ERROR_PARAMETERS:
+      return "the session parameters are malformed or out of range";
+    case QTTS_ERROR_VOICE_NOT_OFFERED:
+      return "the engine does not offer this voice";
+    case QTTS_ERROR_UNKNOWN_SESSION:
+      return "no such session, or it has ended";
+    case QTTS_ERROR_TEXT_ALREADY_PUT:
+      return "the session already has its text";
+    case QTTS_ERROR_EMPTY_TEXT:
+      return "the text is empty";
+    case QTTS_ERROR_TEXT_TOO_LONG:
+      return "the text is longer than the size limit";
+    case QTTS_ERROR_SSML:
+      return "the SSML document is malformed or unsupported";
+    case QTTS_ERROR_NO_TEXT:
+      return "the session has no text yet";
+    case QTTS_ERROR_TIMEOUT:
+      return "synthesis made no progress within the timeout";
+    case QTTS_ERROR_SYNTHESIS:
+      return "the synthesizer failed";
+    case QTTS_ERROR_OUT_OF_RESOURCES:
+      return "memory, threads or sessions ran out";
+    default:
+      return "unknown result";
   }
 }
 

@@ -54,9 +54,12 @@ QTTS_API const void* QTTS_CALL QTTSAudioGet(const char* session_id, int* audio_l
   if (result != piece.error) {
     piece = msc::AudioPiece{nullptr, 0, QTTS_STATUS_DONE, result};
   }
-  if (audio_length != nullptr) *audio_length = piece.length;
-  if (synth_status != nullptr) *synth_status = piece.status;
-  if (error_code != nullptr) *error_code = piece.error;
+  if (audio_length != nullptr)
+    *audio_length = piece.length;
+  if (synth_status != nullptr)
+    *synth_status = piece.status;
+  if (error_code != nullptr)
+    *error_code = piece.error;
   return piece.data;
 }
 

@@ -11,9 +11,8 @@ namespace msc {
 bool PinLibraryContaining(const void* address_inside) {
 #if defined(_WIN32)
   HMODULE module = nullptr;
-  return GetModuleHandleExW(
-             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-             static_cast<LPCWSTR>(address_inside), &module) != 0;
+  return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                            static_cast<LPCWSTR>(address_inside), &module) != 0;
 #else
   Dl_info info{};
   if (dladdr(address_inside, &info) == 0 || info.dli_fname == nullptr) {

@@ -145,14 +145,16 @@ int Session::SpeakPlan(const SpeechPlan& plan) {
       const int slice = rate * kPauseSliceMilliseconds / 1000;
       for (long long left = static_cast<long long>(pause->milliseconds) * rate / 1000; left > 0;
            left -= slice) {
-        if (!Feed(std::vector<std::int16_t>(static_cast<std::size_t>(std::min<long long>(left, slice))))) {
+        if (!Feed(std::vector<std::int16_t>(
+                static_cast<std::size_t>(std::min<long long>(left, slice))))) {
           break;
         }
       }
       continue;
     }
     const auto& item = std::get<SpeechItem>(plan.items[i]);
-    const auto* next = i + 1 < plan.items.size() ? std::get_if<SpeechItem>(&plan.items[i + 1]) : nullptr;
+    const auto* next =
+        i + 1 < plan.items.size() ? std::get_if<SpeechItem>(&plan.items[i + 1]) : nullptr;
     Utterance utterance;
     utterance.text = item.text;
     utterance.voice = item.voice != nullptr ? item.voice : parameters_.voice;
@@ -163,7 +165,8 @@ int Session::SpeakPlan(const SpeechPlan& plan) {
 
     // A run that continues the sentence before it starts at its first sound, not after
     // eSpeak NG's lead-in, so that the two runs read as one sentence.
-    std::size_t trim_left = item.joins_previous ? static_cast<std::size_t>(rate * kMaxTrimMilliseconds / 1000) : 0;
+    std::size_t trim_left =
+        item.joins_previous ? static_cast<std::size_t>(rate * kMaxTrimMilliseconds / 1000) : 0;
     const SampleSink sink = [&](std::span<const std::int16_t> samples) {
       while (trim_left > 0 && !samples.empty() && std::abs(samples.front()) < kSilenceLevel) {
         samples = samples.subspan(1);

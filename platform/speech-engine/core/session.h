@@ -20,9 +20,9 @@
 namespace msc {
 
 struct SessionLimits {
-  std::size_t max_text_size = 0;                    // bytes
-  std::chrono::milliseconds timeout{10000};         // the longest stretch without progress
-  std::chrono::milliseconds poll_wait{20};          // how long GetAudio waits for a piece
+  std::size_t max_text_size = 0;             // bytes
+  std::chrono::milliseconds timeout{10000};  // the longest stretch without progress
+  std::chrono::milliseconds poll_wait{20};   // how long GetAudio waits for a piece
 };
 
 // What GetAudio hands out.

@@ -50,13 +50,15 @@ bool DataFolderComplete(std::string* why) {
   const char* path = nullptr;
   espeak_Info(&path);
   if (path == nullptr) {
-    if (why != nullptr) *why = "eSpeak NG names no data folder";
+    if (why != nullptr)
+      *why = "eSpeak NG names no data folder";
     return false;
   }
   std::error_code error;
   for (const char* file : kRequiredDataFiles) {
     if (!std::filesystem::is_regular_file(std::filesystem::path(path) / file, error)) {
-      if (why != nullptr) *why = std::string("eSpeak NG data file missing: ") + path + "/" + file;
+      if (why != nullptr)
+        *why = std::string("eSpeak NG data file missing: ") + path + "/" + file;
       return false;
     }
   }
@@ -135,7 +137,8 @@ SynthesizerStatus Synthesizer::Initialise(std::string* why) {
     }
     for (const std::string& name : names) {
       if (!SetVoice(name)) {
-        if (why != nullptr) *why = "eSpeak NG cannot load the voice " + name;
+        if (why != nullptr)
+          *why = "eSpeak NG cannot load the voice " + name;
         return SynthesizerStatus::kVoiceDataMissing;
       }
     }
@@ -159,7 +162,8 @@ int Synthesizer::EspeakRate(const Utterance& utterance) {
   // Speed 5 is eSpeak NG's normal rate; 0 is a little over half of it, 10 a little over double.
   const double steps = (utterance.speed - 5) / 5.0;
   const double speed_factor = steps >= 0 ? std::pow(2.1, steps) : std::pow(1.85, steps);
-  const double voice_factor = utterance.voice != nullptr ? utterance.voice->rate_percent / 100.0 : 1.0;
+  const double voice_factor =
+      utterance.voice != nullptr ? utterance.voice->rate_percent / 100.0 : 1.0;
   const double rate = espeakRATE_NORMAL * speed_factor * voice_factor * utterance.prosody.rate;
   return std::clamp(static_cast<int>(std::lround(rate)), espeakRATE_MINIMUM, espeakRATE_MAXIMUM);
 }
@@ -182,10 +186,12 @@ SynthesizerStatus Synthesizer::Speak(const Utterance& utterance, const SampleSin
   if (!SetVoice(EspeakVoiceName(*utterance.voice, utterance.language))) {
     return SynthesizerStatus::kFailed;
   }
-  const int volume = std::clamp(static_cast<int>(std::lround(100 * utterance.prosody.volume)), 0, 200);
+  const int volume =
+      std::clamp(static_cast<int>(std::lround(100 * utterance.prosody.volume)), 0, 200);
   if (espeak_ng_SetParameter(espeakRATE, EspeakRate(utterance), 0) != ENS_OK ||
       espeak_ng_SetParameter(espeakPITCH, EspeakPitch(utterance), 0) != ENS_OK ||
-      espeak_ng_SetParameter(espeakRANGE, std::clamp(utterance.voice->range, 0, 100), 0) != ENS_OK ||
+      espeak_ng_SetParameter(espeakRANGE, std::clamp(utterance.voice->range, 0, 100), 0) !=
+          ENS_OK ||
       espeak_ng_SetParameter(espeakVOLUME, volume, 0) != ENS_OK) {
     return SynthesizerStatus::kFailed;
   }

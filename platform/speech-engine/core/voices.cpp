@@ -17,6 +17,7 @@ using enum Age;
 
 // No two voices of one engine share language, variant and pitch. Dialect speakers without an
 // eSpeak NG dialect speak Mandarin, each with a timbre of their own.
+// clang-format off
 constexpr std::array<Voice, 19> kVoices = {{
     {kChineseEngine, "xiaoyan", "Xiaoyan, young woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f2", 56, 60, 100},
     {kChineseEngine, "xiaoyu", "Xiaoyu, young man", kMandarin, kMale, kYoung, kMandarinVoice, "m3", 48, 50, 100},
@@ -38,10 +39,13 @@ constexpr std::array<Voice, 19> kVoices = {{
     {kPersonalisedEngine, "viterry", "Terry, young woman, English", kEnglish, kFemale, kYoung, kAmericanVoice, "f3", 52, 60, 100},
     {kPersonalisedEngine, "viyping", "Yanping, expressive woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f2", 60, 95, 100},
 }};
+// clang-format on
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     return lower(x) == lower(y);
   });
 }

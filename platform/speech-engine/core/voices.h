@@ -12,10 +12,10 @@ enum class Gender { kFemale, kMale };
 enum class Age { kChild, kTeen, kYoung, kOld };
 
 struct Voice {
-  std::string_view engine;        // "ent": the engine that offers this voice
-  std::string_view code;          // "vcn"
-  std::string_view description;   // who speaks, for people reading the table
-  Language language;              // the language the voice speaks
+  std::string_view engine;       // "ent": the engine that offers this voice
+  std::string_view code;         // "vcn"
+  std::string_view description;  // who speaks, for people reading the table
+  Language language;             // the language the voice speaks
   Gender gender;
   Age age;
   std::string_view espeak_voice;  // eSpeak NG voice for the voice's own language

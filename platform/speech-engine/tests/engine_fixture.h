@@ -45,15 +45,18 @@ class Params {
   }
   int Rate() const {
     for (const auto& [k, v] : pairs_) {
-      if (k == "auf") return v.ends_with("8000") ? 8000 : 16000;
+      if (k == "auf")
+        return v.ends_with("8000") ? 8000 : 16000;
     }
     return 16000;
   }
 
  private:
   std::vector<std::pair<std::string, std::string>> pairs_ = {
-      {"ssm", "1"},      {"ent", "intp65"}, {"vcn", "xiaoyan"},  {"spd", "5"},
-      {"vol", "5"},      {"ttp", "text"},   {"tte", "UTF8"},     {"bgs", "0"},
+      {"ssm", "1"},       {"ent", "intp65"},
+      {"vcn", "xiaoyan"}, {"spd", "5"},
+      {"vol", "5"},       {"ttp", "text"},
+      {"tte", "UTF8"},    {"bgs", "0"},
       {"aue", "speex;7"}, {"auf", "audio/L16;rate=16000"}};
 };
 
@@ -77,7 +80,8 @@ class EngineTest : public ::testing::Test {
     outcome.speech.rate = params.Rate();
     const std::string parameter_text = params.Text();
     const char* id = engine_.SessionBegin(parameter_text.c_str(), &outcome.begin_error);
-    if (id == nullptr) return outcome;
+    if (id == nullptr)
+      return outcome;
     const std::string session(id);
     outcome.put_result =
         engine_.TextPut(session.c_str(), text.data(), static_cast<int>(text.size()));
@@ -87,7 +91,8 @@ class EngineTest : public ::testing::Test {
         const AudioPiece piece = engine_.AudioGet(session.c_str());
         if (piece.data != nullptr && piece.length > 0) {
           ++outcome.pieces;
-          outcome.largest_piece = std::max(outcome.largest_piece, static_cast<std::size_t>(piece.length));
+          outcome.largest_piece =
+              std::max(outcome.largest_piece, static_cast<std::size_t>(piece.length));
           const std::size_t old = outcome.speech.samples.size();
           outcome.speech.samples.resize(old + static_cast<std::size_t>(piece.length) / 2);
           std::memcpy(outcome.speech.samples.data() + old, piece.data,

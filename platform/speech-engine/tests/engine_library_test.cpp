@@ -20,7 +20,8 @@ int ThreadCount() {
   int count = 0;
   DIR* tasks = opendir("/proc/self/task");
   while (const dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] != '.') ++count;
+    if (entry->d_name[0] != '.')
+      ++count;
   }
   closedir(tasks);
   return count;
@@ -30,7 +31,8 @@ int ThreadCount() {
 struct EngineLibrary {
   EngineLibrary() {
     handle = dlopen(MSC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return;
+    if (handle == nullptr)
+      return;
     init = reinterpret_cast<decltype(init)>(dlsym(handle, "QTTSInit"));
     begin = reinterpret_cast<decltype(begin)>(dlsym(handle, "QTTSSessionBegin"));
     put = reinterpret_cast<decltype(put)>(dlsym(handle, "QTTSTextPut"));
@@ -56,7 +58,8 @@ struct EngineLibrary {
 const std::string kText = [] {
   const std::string sentence = "今天天气很好，我们一起去公园散步吧。";
   std::string text;
-  while (text.size() + sentence.size() <= 2048) text += sentence;
+  while (text.size() + sentence.size() <= 2048)
+    text += sentence;
   return text;
 }();
 
@@ -65,9 +68,11 @@ std::string StartSynthesis(EngineLibrary& library) {
   int error = -1;
   const char* id = library.begin("ssm=1,ent=intp65,vcn=xiaoyan,tte=UTF8", &error);
   EXPECT_NE(id, nullptr) << error;
-  if (id == nullptr) return {};
+  if (id == nullptr)
+    return {};
   const std::string session(id);
-  EXPECT_EQ(library.put(session.c_str(), kText.data(), static_cast<int>(kText.size()), ""), QTTS_OK);
+  EXPECT_EQ(library.put(session.c_str(), kText.data(), static_cast<int>(kText.size()), ""),
+            QTTS_OK);
   int length = 0, status = 0;
   const void* piece = nullptr;
   while (piece == nullptr && status != QTTS_STATUS_DONE) {
@@ -101,7 +106,8 @@ TEST(EngineLibraryTest, UnloadingInMidSynthesisStopsEveryWorkerAndLoadingAgainWo
   long bytes = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (status != QTTS_STATUS_DONE && std::chrono::steady_clock::now() < deadline) {
-    if (again.get(session.c_str(), &length, &status, &error) != nullptr) bytes += length;
+    if (again.get(session.c_str(), &length, &status, &error) != nullptr)
+      bytes += length;
   }
   EXPECT_EQ(status, QTTS_STATUS_DONE);
   EXPECT_EQ(error, QTTS_OK);

@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 const std::string kLongChinese = [] {
   const std::string sentence = "今天天气很好，我们一起去公园散步吧。";
   std::string text;
-  while (text.size() + sentence.size() <= 2048) text += sentence;
+  while (text.size() + sentence.size() <= 2048)
+    text += sentence;
   return text;
 }();
 

@@ -36,7 +36,8 @@ TEST_F(EngineTest, VolumeScalesTheLevelFromSilenceToLoudWithoutClipping) {
   for (int volume = 0; volume <= 10; ++volume) {
     Speech speech = Speak(Params::Raw().Set("vol", std::to_string(volume)), kSentence);
     levels.push_back(speech.Rms());
-    if (volume == 10) loudest = std::move(speech);
+    if (volume == 10)
+      loudest = std::move(speech);
   }
   EXPECT_EQ(levels[0], 0);
   for (std::size_t i = 1; i < levels.size(); ++i) {
@@ -137,7 +138,8 @@ struct EncodingCase {
 class EncodingTest : public EngineTest, public ::testing::WithParamInterface<EncodingCase> {};
 
 TEST_P(EncodingTest, TheSameSentenceInEveryEncodingGivesTheSameSpeech) {
-  const std::string sentence = GetParam().traditional ? "今天天氣很好，我們一起去公園散步吧。" : kSentence;
+  const std::string sentence =
+      GetParam().traditional ? "今天天氣很好，我們一起去公園散步吧。" : kSentence;
   const std::string bytes = Encode(sentence, GetParam().iconv_name);
   const auto encoding = TextEncodingForName(GetParam().tte);
   ASSERT_TRUE(encoding.has_value());
@@ -155,21 +157,20 @@ TEST_P(EncodingTest, TheSameSentenceInEveryEncodingGivesTheSameSpeech) {
 INSTANTIATE_TEST_SUITE_P(
     Encodings, EncodingTest,
     ::testing::Values(EncodingCase{"GB2312", "GB2312", false}, EncodingCase{"GBK", "GBK", false},
-                      EncodingCase{"GB18030", "GB18030", false},
-                      EncodingCase{"BIG5", "BIG5", true},
+                      EncodingCase{"GB18030", "GB18030", false}, EncodingCase{"BIG5", "BIG5", true},
                       EncodingCase{"UNICODE", "UTF-16LE", false},
-                      EncodingCase{"AUTO", "UTF-8", false},
-                      EncodingCase{"AUTO", "GB18030", false}),
+                      EncodingCase{"AUTO", "UTF-8", false}, EncodingCase{"AUTO", "GB18030", false}),
     [](const auto& info) {
       return std::string(info.param.tte) + "_from_" +
              (std::string(info.param.iconv_name) == "UTF-16LE" ? "UTF16LE"
               : std::string(info.param.iconv_name) == "UTF-8"  ? "UTF8"
-                                                                : info.param.iconv_name);
+                                                               : info.param.iconv_name);
     });
 
 TEST_F(EngineTest, TheEngineAndItsVoicesChangeTheSpeech) {
   const std::string english = "The weather is fine today.";
-  const Speech catherine = Speak(Params::Raw().Set("ent", "intp65_en").Set("vcn", "Catherine"), english);
+  const Speech catherine =
+      Speak(Params::Raw().Set("ent", "intp65_en").Set("vcn", "Catherine"), english);
   const Speech henry = Speak(Params::Raw().Set("ent", "intp65_en").Set("vcn", "henry"), english);
   const Speech terry = Speak(Params::Raw().Set("ent", "vivi21").Set("vcn", "viterry"), english);
   EXPECT_NE(catherine.samples, henry.samples);

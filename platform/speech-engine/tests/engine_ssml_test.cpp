@@ -46,35 +46,36 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"break_strength", "<speak>今天天气很好，我们去散步吧。</speak>",
                    "<speak>今天天气很好，<break strength=\"x-strong\"/>我们去散步吧。</speak>",
                    std::bind(Longer, 1.1, _1, _2)},
-        MarkupCase{"paragraphs_and_sentences_pause",
-                   "<speak>今天天气很好 我们去散步吧</speak>",
-                   "<speak><p><s>今天天气很好</s></p><p><s>我们去散步吧</s></p></speak>",
-                   [](const Speech& b, const Speech& m) {
-                     EXPECT_GT(m.Seconds(), b.Seconds() + 0.3);
-                   }},
+        MarkupCase{
+            "paragraphs_and_sentences_pause", "<speak>今天天气很好 我们去散步吧</speak>",
+            "<speak><p><s>今天天气很好</s></p><p><s>我们去散步吧</s></p></speak>",
+            [](const Speech& b, const Speech& m) { EXPECT_GT(m.Seconds(), b.Seconds() + 0.3); }},
         MarkupCase{"prosody_slow_rate", "<speak>今天天气很好，我们去散步吧。</speak>",
                    "<speak><prosody rate=\"x-slow\">今天天气很好，我们去散步吧。</prosody></speak>",
                    std::bind(Longer, 1.4, _1, _2)},
         MarkupCase{"prosody_fast_rate", "<speak>今天天气很好，我们去散步吧。</speak>",
                    "<speak><prosody rate=\"x-fast\">今天天气很好，我们去散步吧。</prosody></speak>",
                    std::bind(Shorter, 0.8, _1, _2)},
-        MarkupCase{"prosody_pitch", "<speak>今天天气很好，我们去散步吧。</speak>",
-                   "<speak><prosody pitch=\"x-high\">今天天气很好，我们去散步吧。</prosody></speak>",
-                   [](const Speech& b, const Speech& m) {
-                     EXPECT_GT(m.MedianPitchHz(), 1.1 * b.MedianPitchHz());
-                   }},
-        MarkupCase{"prosody_volume", "<speak>今天天气很好，我们去散步吧。</speak>",
-                   "<speak><prosody volume=\"x-soft\">今天天气很好，我们去散步吧。</prosody></speak>",
-                   [](const Speech& b, const Speech& m) { EXPECT_LT(m.Rms(), 0.6 * b.Rms()); }},
+        MarkupCase{
+            "prosody_pitch", "<speak>今天天气很好，我们去散步吧。</speak>",
+            "<speak><prosody pitch=\"x-high\">今天天气很好，我们去散步吧。</prosody></speak>",
+            [](const Speech& b, const Speech& m) {
+              EXPECT_GT(m.MedianPitchHz(), 1.1 * b.MedianPitchHz());
+            }},
+        MarkupCase{
+            "prosody_volume", "<speak>今天天气很好，我们去散步吧。</speak>",
+            "<speak><prosody volume=\"x-soft\">今天天气很好，我们去散步吧。</prosody></speak>",
+            [](const Speech& b, const Speech& m) { EXPECT_LT(m.Rms(), 0.6 * b.Rms()); }},
         MarkupCase{"prosody_silent", "<speak>今天天气很好。</speak>",
                    "<speak><prosody volume=\"silent\">今天天气很好。</prosody></speak>",
                    [](const Speech&, const Speech& m) { EXPECT_LT(m.Peak(), 100); }},
-        MarkupCase{"emphasis", "<speak>今天天气很好，我们去散步吧。</speak>",
-                   "<speak><emphasis level=\"strong\">今天天气很好，我们去散步吧。</emphasis></speak>",
-                   [](const Speech& b, const Speech& m) {
-                     EXPECT_GT(m.Seconds(), 1.1 * b.Seconds());
-                     EXPECT_GT(m.Rms(), 1.1 * b.Rms());
-                   }},
+        MarkupCase{
+            "emphasis", "<speak>今天天气很好，我们去散步吧。</speak>",
+            "<speak><emphasis level=\"strong\">今天天气很好，我们去散步吧。</emphasis></speak>",
+            [](const Speech& b, const Speech& m) {
+              EXPECT_GT(m.Seconds(), 1.1 * b.Seconds());
+              EXPECT_GT(m.Rms(), 1.1 * b.Rms());
+            }},
         MarkupCase{"say_as_characters", "<speak>我用Windows</speak>",
                    "<speak>我用<say-as interpret-as=\"characters\">Windows</say-as></speak>",
                    std::bind(Longer, 1.3, _1, _2)},

@@ -20,7 +20,8 @@ const Voice& VoiceOf(std::string_view engine, std::string_view code) {
 
 TEST_F(EngineTest, MandarinVoicesReadChineseAsMandarinWithTones) {
   for (const Voice& voice : AllVoices()) {
-    if (voice.language != Language::kMandarin) continue;
+    if (voice.language != Language::kMandarin)
+      continue;
     const std::string phonemes = Synthesizer::Phonemes("今天天气很好", voice, Language::kMandarin);
     // A voice that reads pinyin with English rules switches to English for the tone numbers.
     EXPECT_EQ(phonemes.find("(en)"), std::string::npos) << voice.code << ": " << phonemes;
@@ -30,9 +31,10 @@ TEST_F(EngineTest, MandarinVoicesReadChineseAsMandarinWithTones) {
 
 TEST_F(EngineTest, CantoneseVoiceReadsChineseAsCantonese) {
   const Voice& xiaomei = VoiceOf(kPersonalisedEngine, "vixm");
-  const std::string cantonese = Synthesizer::Phonemes("今天天气很好", xiaomei, Language::kCantonese);
-  const std::string mandarin =
-      Synthesizer::Phonemes("今天天气很好", VoiceOf(kPersonalisedEngine, "vixq"), Language::kMandarin);
+  const std::string cantonese =
+      Synthesizer::Phonemes("今天天气很好", xiaomei, Language::kCantonese);
+  const std::string mandarin = Synthesizer::Phonemes(
+      "今天天气很好", VoiceOf(kPersonalisedEngine, "vixq"), Language::kMandarin);
   EXPECT_FALSE(cantonese.empty());
   EXPECT_NE(cantonese, mandarin);
 }
@@ -43,7 +45,8 @@ struct MixedCase {
   friend void PrintTo(const MixedCase& c, std::ostream* out) { *out << c.text; }
 };
 
-class EnglishInsideChineseTest : public EngineTest, public ::testing::WithParamInterface<MixedCase> {};
+class EnglishInsideChineseTest : public EngineTest,
+                                 public ::testing::WithParamInterface<MixedCase> {};
 
 TEST_P(EnglishInsideChineseTest, LatinWordsAreSpokenByTheEnglishVoice) {
   const Voice& xiaoyan = VoiceOf(kChineseEngine, "xiaoyan");
@@ -51,7 +54,8 @@ TEST_P(EnglishInsideChineseTest, LatinWordsAreSpokenByTheEnglishVoice) {
   bool found = false;
   for (const PlanItem& item : plan.items) {
     const auto* speech = std::get_if<SpeechItem>(&item);
-    if (speech == nullptr || speech->text != GetParam().english_word) continue;
+    if (speech == nullptr || speech->text != GetParam().english_word)
+      continue;
     found = true;
     EXPECT_EQ(speech->language, Language::kEnglish);
     const std::string english = Synthesizer::Phonemes(speech->text, xiaoyan, Language::kEnglish);
@@ -94,7 +98,8 @@ TEST_F(EngineTest, MeasuredPitchOrdersTheVoicesAsTheirDescriptions) {
     } else if (voice.age == Age::kYoung && voice.gender == Gender::kMale) {
       highest_young_man = std::max(highest_young_man, pitch);
     }
-    if (voice.age != Age::kOld) lowest_other = std::min(lowest_other, pitch);
+    if (voice.age != Age::kOld)
+      lowest_other = std::min(lowest_other, pitch);
   }
   EXPECT_GT(lowest_child, highest_young_woman);
   EXPECT_GT(lowest_young_woman, highest_young_man);
@@ -105,9 +110,10 @@ TEST_F(EngineTest, NoTwoVoicesOfAnEngineSoundTheSame) {
   const auto voices = AllVoices();
   for (std::size_t a = 0; a < voices.size(); ++a) {
     for (std::size_t b = a + 1; b < voices.size(); ++b) {
-      if (voices[a].engine != voices[b].engine) continue;
-      EXPECT_TRUE(voices[a].language != voices[b].language || voices[a].variant != voices[b].variant ||
-                  voices[a].pitch != voices[b].pitch)
+      if (voices[a].engine != voices[b].engine)
+        continue;
+      EXPECT_TRUE(voices[a].language != voices[b].language ||
+                  voices[a].variant != voices[b].variant || voices[a].pitch != voices[b].pitch)
           << voices[a].code << " and " << voices[b].code;
     }
   }

@@ -51,7 +51,8 @@ struct Speech {
     constexpr double kPi = 3.14159265358979323846;
     double low = 0, high = 0;
     std::vector<double> window(kFrame);
-    for (std::size_t n = 0; n < kFrame; ++n) window[n] = 0.5 - 0.5 * std::cos(2 * kPi * n / kFrame);
+    for (std::size_t n = 0; n < kFrame; ++n)
+      window[n] = 0.5 - 0.5 * std::cos(2 * kPi * n / kFrame);
     for (std::size_t start = 0; start + kFrame <= samples.size(); start += kFrame) {
       for (std::size_t k = 1; k < kFrame / 2; ++k) {
         double re = 0, im = 0;
@@ -69,7 +70,8 @@ struct Speech {
 
   int Peak() const {
     int peak = 0;
-    for (const std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (const std::int16_t s : samples)
+      peak = std::max(peak, std::abs(static_cast<int>(s)));
     return peak;
   }
 
@@ -83,7 +85,8 @@ struct Speech {
     const double loud = 0.1 * Rms();
     std::vector<double> pitches;
     for (std::size_t start = 0; start + frame + max_lag <= samples.size(); start += hop) {
-      if (RmsOf(start, start + frame) < loud) continue;
+      if (RmsOf(start, start + frame) < loud)
+        continue;
       std::vector<double> correlations(max_lag + 1, 0.0);
       double best = 0;
       for (std::size_t lag = min_lag; lag <= max_lag; ++lag) {
@@ -108,9 +111,11 @@ struct Speech {
           break;
         }
       }
-      if (best > 0.6 && best_lag > 0) pitches.push_back(static_cast<double>(rate) / best_lag);
+      if (best > 0.6 && best_lag > 0)
+        pitches.push_back(static_cast<double>(rate) / best_lag);
     }
-    if (pitches.empty()) return 0;
+    if (pitches.empty())
+      return 0;
     std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
     return pitches[pitches.size() / 2];
   }

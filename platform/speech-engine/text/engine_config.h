@@ -11,10 +11,10 @@ namespace msc {
 struct EngineConfig {
   std::string server_host;  // server_url is kept, never dialled: the engine is embedded
   int server_port = 0;
-  std::string server_path;  // begins with "/"
-  std::string appid;        // eight lowercase hexadecimal digits
-  int timeout_ms = 0;       // > 0: how long a session may go without progress
-  std::string coding_libs;  // non-empty; never loaded, the codecs are built in
+  std::string server_path;        // begins with "/"
+  std::string appid;              // eight lowercase hexadecimal digits
+  int timeout_ms = 0;             // > 0: how long a session may go without progress
+  std::string coding_libs;        // non-empty; never loaded, the codecs are built in
   std::size_t max_text_size = 0;  // > 0: the most bytes a text may have
 };
 

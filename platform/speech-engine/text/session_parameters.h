@@ -20,14 +20,14 @@ struct SessionParameters {
   TextEncoding encoding = TextEncoding::kAuto;
   bool background = false;
   audio::Codec codec = audio::Codec::kSpeex;
-  int level = 7;                 // within 0..audio::MaxLevel(codec); 0 for raw
-  int sample_rate = 16000;       // 8000 or 16000
+  int level = 7;            // within 0..audio::MaxLevel(codec); 0 for raw
+  int sample_rate = 16000;  // 8000 or 16000
 };
 
 enum class ParameterStatus {
   kOk,
-  kMalformed,         // not key=value pairs, an unknown or repeated key, or a value out of range
-  kVoiceNotOffered,   // vcn is not a voice of the engine that ent names
+  kMalformed,        // not key=value pairs, an unknown or repeated key, or a value out of range
+  kVoiceNotOffered,  // vcn is not a voice of the engine that ent names
 };
 
 // Parses "key=value" pairs joined by ",": ssm, ent, vcn, spd, vol, ttp, tte, bgs, aue and auf,

@@ -50,6 +50,7 @@ enum QttsStatus {
   QTTS_STATUS_DONE = 2,  // no more audio: with or after the last piece, or after an error
 };
 
+// clang-format off
 // configs: server_url=HOST:PORT/PATH,appid=8 hex digits,timeout=MS,coding_libs=NAMES,max_text_size=BYTES
 QTTS_API int QTTS_CALL QTTSInit(const char* configs);
 // params: ssm,ent,vcn,spd,vol,ttp,tte,bgs,aue,auf as key=value pairs; null id on failure, code in *error_code
@@ -62,6 +63,7 @@ QTTS_API const void* QTTS_CALL QTTSAudioGet(const char* session_id, int* audio_l
 QTTS_API int QTTS_CALL QTTSSessionEnd(const char* session_id, const char* hints);
 // ends every session and the engine; QTTSInit may follow
 QTTS_API int QTTS_CALL QTTSFini(void);
+// clang-format on
 
 #ifdef __cplusplus
 }
