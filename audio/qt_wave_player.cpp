@@ -27,6 +27,10 @@
 
 #include "audio/wave_reader.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace sorvelin {
 namespace {
 
@@ -60,6 +64,15 @@ std::string AudioErrorText(QAudio::Error error) {
       return "the sound server failed";
   }
   return "unknown error " + std::to_string(static_cast<int>(error));
+}
+
+// Hands the free pages of the heap back to the system. Called when the last sound has ended:
+// playing leaves many small freed blocks (the sinks', the sound server's stream buffers) spread
+// over the heaps of the threads involved, which the C library would otherwise keep for good.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 // What a caller waiting for one sound learns about it.
@@ -233,8 +246,17 @@ class PlaybackWorker : public QObject {
     if (playbacks_.empty()) {
       poll_timer_->stop();
     }
+    std::vector<std::uint64_t> tickets;
     for (Outcome& outcome : finished) {
-      Finish(std::move(outcome.playback), outcome.heard, outcome.error);
+      tickets.push_back(Release(std::move(outcome.playback), outcome.error));
+    }
+    // Trimmed before the waiters hear of it, so that a caller waiting for silence finds the
+    // memory already given back.
+    if (!finished.empty() && playbacks_.empty()) {
+      ReturnFreedMemory();
+    }
+    for (std::size_t i = 0; i < finished.size(); ++i) {
+      state_->Finish(tickets[i], finished[i].heard, finished[i].error);
     }
   }
 
@@ -262,13 +284,18 @@ class PlaybackWorker : public QObject {
   }
 
   void Finish(std::unique_ptr<Playback> playback, bool heard, const std::string& error) {
+    state_->Finish(Release(std::move(playback), error), heard, error);
+  }
+
+  // Stops and destroys a finished sound's sink; yields its ticket.
+  static std::uint64_t Release(std::unique_ptr<Playback> playback, const std::string& error) {
     if (!error.empty()) {
       qCWarning(lcAudio) << "playback:" << error.c_str();
     }
     playback->sink->stop();
     const std::uint64_t ticket = playback->request.ticket;
     playback.reset();
-    state_->Finish(ticket, heard, error);
+    return ticket;
   }
 
   std::shared_ptr<SharedState> state_;
@@ -364,6 +391,7 @@ class QtWavePlayer::Impl {
     }
     thread_ = nullptr;
     worker_ = nullptr;
+    ReturnFreedMemory();
   }
 
   int ActiveCount() const { return state_->Active(); }

@@ -22,6 +22,7 @@
 
 #include "app/large_buffers.h"
 #include "app/main_window.h"
+#include "audio/process_end.h"
 #include "audio/qt_wave_player.h"
 #include "engine/engine_connection.h"
 #include "engine/outside_functions.h"
@@ -96,21 +97,23 @@ std::size_t SentBytes(QString text) {
   return sorvelin::ToAnsiCodePage(text.toStdString()).size();
 }
 
-// The Mandarin benchmark text as the text box holds it: one paragraph, at most 2,048 bytes in
-// the GB18030 code page that the window sends it in.
+// The Mandarin text of the engine benchmark as a user would paste it into the text box: its
+// paragraphs one line break apart. The window sends each break as CR LF, so the bytes sent are
+// the 2,048 bytes the engine benchmark speaks (its blank lines are two LF bytes each).
 QString TwoKilobyteText() {
   std::ifstream in(SORVELIN_MANDARIN_TEXT, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
-  QString text = QString::fromUtf8(buffer.str()).simplified().remove(QLatin1Char(' '));
-  while (SentBytes(text) > 2048)
+  QString text = QString::fromUtf8(buffer.str()).trimmed();
+  text.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
+  while (SentBytes(text) > 2048)  // stays within the engine's limit should the text change
     text.chop(1);
   return text;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   sorvelin::UseOwnMappingsForLargeBuffers();  // as the program does at start
   QApplication application(argc, argv);
   const int runs = 7;
@@ -173,37 +176,43 @@ int main(int argc, char** argv) {
   measure("initial text", initial_text);
   measure("2,048-byte Mandarin text", long_text);
 
-  // Memory: ten runs in a row whose sounds overlap, then once they have all been heard.
-  const auto memory = [&](const char* name, const QString& text, bool wait_for_sounds) {
+  // Memory: ten runs in a row whose sounds overlap, measured once every sound has been heard.
+  // The baseline is taken the same way after one run. Further rounds of ten show whether
+  // anything accumulates from one round to the next.
+  const auto memory = [&](const char* name, const QString& text, int rounds) {
     text_box->setPlainText(text);
     click();
-    if (wait_for_sounds) {
-      player.player.WaitUntilIdle();
-    } else {
-      player.player.StopAll();
-    }
+    player.player.WaitUntilIdle();
     const double baseline = ResidentMiB();
     ResetPeak();
-    for (int i = 0; i < 10; ++i)
-      click();
-    const double peak = PeakMiB();
-    if (wait_for_sounds) {
+    std::string afters;
+    for (int round = 0; round < rounds; ++round) {
+      for (int i = 0; i < 10; ++i)
+        click();
       player.player.WaitUntilIdle();
-    } else {
-      player.player.StopAll();
+      char after[16];
+      std::snprintf(after, sizeof after, "%9.1f", ResidentMiB());
+      afters += after;
     }
-    const double after = ResidentMiB();
-    std::printf("%-26s %9.1f %9.1f %9.1f   (%s)\n", name, baseline, peak, after,
-                wait_for_sounds ? "after every sound was heard" : "after the sounds were stopped");
+    std::printf("%-26s %9.1f %9.1f %s\n", name, baseline, PeakMiB(), afters.c_str());
   };
-  std::printf("\nMemory over ten runs in a row (resident MiB)\n%-26s %9s %9s %9s\n", "text",
-              "baseline", "peak", "after");
-  memory("initial text", initial_text, true);
-  memory("2,048-byte Mandarin text", long_text, false);
+  std::printf(
+      "\nMemory over ten runs in a row, once every sound has been heard (resident MiB)\n"
+      "%-26s %9s %9s %9s\n",
+      "text", "baseline", "peak", "after each ten");
+  memory("initial text", initial_text, 1);
+  memory("2,048-byte Mandarin text", long_text, 1);
+  QString excerpt = long_text;
+  excerpt.truncate(150);  // about 25 s of speech: four rounds take two minutes
+  memory("150-character excerpt", excerpt, 4);
 
   window->close();
   window.reset();
   player.player.StopAll();
   table.ReleaseLibraries();
   return 0;
+}
+
+int main(int argc, char** argv) {
+  sorvelin::EndProcess(Run(argc, argv));
 }
