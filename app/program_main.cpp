@@ -7,9 +7,9 @@
 
 #include "app/end_of_program_hook.h"
 #include "app/font_matcher.h"
-#include "app/large_buffers.h"
 #include "app/main_window.h"
 #include "app/message_box_reporter.h"
+#include "audio/heap_memory.h"
 #include "audio/qt_wave_player.h"
 #include "engine/engine_connection.h"
 #include "engine/outside_functions.h"

@@ -25,11 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "audio/heap_memory.h"
 #include "audio/wave_reader.h"
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace sorvelin {
 namespace {
@@ -64,15 +61,6 @@ std::string AudioErrorText(QAudio::Error error) {
       return "the sound server failed";
   }
   return "unknown error " + std::to_string(static_cast<int>(error));
-}
-
-// Hands the free pages of the heap back to the system. Called when the last sound has ended:
-// playing leaves many small freed blocks (the sinks', the sound server's stream buffers) spread
-// over the heaps of the threads involved, which the C library would otherwise keep for good.
-void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
 }
 
 // What a caller waiting for one sound learns about it.

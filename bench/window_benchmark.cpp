@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/large_buffers.h"
 #include "app/main_window.h"
+#include "audio/heap_memory.h"
 #include "audio/process_end.h"
 #include "audio/qt_wave_player.h"
 #include "engine/engine_connection.h"

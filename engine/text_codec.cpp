@@ -2,9 +2,10 @@
 
 #include <iconv.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
+
+#include "settings/utf8.h"
 
 namespace sorvelin {
 namespace {
@@ -124,28 +125,20 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
 
 namespace {
 
-// Whether the bytes have the shape of UTF-8: every byte from 0x80 on belongs to a lead byte
-// followed by as many continuation bytes as it announces. Looser than a strict UTF-8 reader, so
-// that whatever such a reader accepts passes here too.
-bool ShapedLikeUtf8(std::string_view bytes) {
+// Whether a detecting reader could take the bytes for UTF-8: they read as UTF-8 throughout and
+// hold at least one character beyond ASCII (ASCII alone reads the same in every encoding). The
+// shared reader accepts everything a strict UTF-8 reader does, so no such text slips through.
+bool PassesForUtf8(std::string_view bytes) {
+  bool beyond_ascii = false;
   for (std::size_t pos = 0; pos < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[pos]);
-    const std::size_t length = lead < 0x80                   ? 1
-                               : lead >= 0xC0 && lead < 0xE0 ? 2
-                               : lead >= 0xE0 && lead < 0xF0 ? 3
-                               : lead >= 0xF0 && lead < 0xF8 ? 4
-                                                             : 0;
-    if (length == 0 || bytes.size() - pos < length) {
+    const CodePoint c = DecodeCodePoint(bytes, pos);
+    if (c.length == 1 && c.value >= 0x80) {
       return false;
     }
-    for (std::size_t i = 1; i < length; ++i) {
-      if ((static_cast<unsigned char>(bytes[pos + i]) & 0xC0) != 0x80) {
-        return false;
-      }
-    }
-    pos += length;
+    beyond_ascii = beyond_ascii || c.length > 1;
+    pos += c.length;
   }
-  return true;
+  return beyond_ascii;
 }
 
 }  // namespace
@@ -159,9 +152,7 @@ std::string EncodeForSession(std::string_view utf8, std::string_view encoding_na
   // valid UTF-8, else GB18030. Code page bytes of a short Chinese text can be valid UTF-8 ("一"
   // is D2 BB, which reads as a Cyrillic letter), so such a text goes out behind the GB18030
   // byte-order mark, which tells the engine what it is. Every other text goes out as it is.
-  const bool only_ascii =
-      std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (only_ascii || !ShapedLikeUtf8(text)) {
+  if (!PassesForUtf8(text)) {
     return text;
   }
   return std::string(kGb18030ByteOrderMark) + text;

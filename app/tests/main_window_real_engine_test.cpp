@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <cmath>
 #include <filesystem>
 
 #include "audio/wave_reader.h"
 #include "engine/status_texts.h"
+#include "real_engine_fixture.h"
 #include "window_fixture.h"
 
 namespace sorvelin {
@@ -73,12 +73,7 @@ TEST_F(RealEngineWindowTest, TheInitialTextBecomesASavedWaveOfSpeech) {
   const double seconds = static_cast<double>(wave.samples.size()) / 2 / 16000;
   EXPECT_GT(seconds, 1.5);
   EXPECT_LT(seconds, 8.0);
-  double sum = 0;
-  for (std::size_t i = 0; i + 1 < wave.samples.size(); i += 2) {
-    const double s = static_cast<std::int16_t>(wave.samples[i] | (wave.samples[i + 1] << 8));
-    sum += s * s;
-  }
-  EXPECT_GT(std::sqrt(sum / (static_cast<double>(wave.samples.size()) / 2)), 1000.0);
+  EXPECT_GT(testing::SpeechLevel(test_window.player.played[0]), 1000.0);
 
   window.close();
 }

@@ -1,4 +1,4 @@
-#include "app/large_buffers.h"
+#include "audio/heap_memory.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -10,6 +10,12 @@ void UseOwnMappingsForLargeBuffers() {
 #if defined(__GLIBC__)
   // A fixed threshold also turns off glibc's dynamic raising of it.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
 #endif
 }
 

@@ -1,4 +1,4 @@
-// How the program asks the C library to hold large buffers.
+// How the program asks the C library to give the memory of sounds back to the system.
 #pragma once
 
 namespace sorvelin {
@@ -8,5 +8,10 @@ namespace sorvelin {
 // once the first such buffer is freed and serves the next ones from the heap, which keeps their
 // memory long after the sounds have ended. Call once at start.
 void UseOwnMappingsForLargeBuffers();
+
+// Hands the free pages of the heaps back to the system. Playing leaves many small freed blocks
+// (the sinks', the sound server's stream buffers) spread over the heaps of the threads involved,
+// which the C library would otherwise keep for good; the player calls this when it falls silent.
+void ReturnFreedMemory();
 
 }  // namespace sorvelin
