@@ -1,6 +1,6 @@
 // Cutting text into runs of one language each. Runs are cut only between characters and, laid
 // end to end, give back the text they were cut from.
-#include "text/plan_builder.h"
+#include "text/language_runs.h"
 #include "text/unicode.h"
 
 namespace msc {
