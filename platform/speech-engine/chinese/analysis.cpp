@@ -145,7 +145,7 @@ Analysis Analyse(const Lexicon& lexicon, const std::vector<std::string_view>& pi
       best[i] = -log_total + best[i + 1];
       next[i] = i + 1;
       next_entry[i] = -1;
-      Lexicon::Range range = lexicon.AllEntries();
+      Lexicon::Range range = lexicon.EntriesStartingWith(a.chars[i]);
       for (std::size_t j = i + 1; j <= end && j - i <= kMaxWordChars; ++j) {
         const std::string_view prefix = std::string_view(a.utf8).substr(
             a.byte_offsets[i], a.byte_offsets[j] - a.byte_offsets[i]);
@@ -329,6 +329,11 @@ std::uint16_t RuleReading(const Lexicon& lexicon, const Analysis& a, std::size_t
 std::uint16_t MandarinReading(const Lexicon& lexicon, const Analysis& a, std::size_t i,
                               bool use_model) {
   if (!use_model) {
+    return a.dictionary[i];
+  }
+  const AnalysedWord& w = a.words[a.word_of_char[i]];
+  if (w.end - w.begin > 1 && w.entry >= 0 &&
+      lexicon.Entry(static_cast<std::size_t>(w.entry)).curated) {
     return a.dictionary[i];
   }
   const std::uint16_t rule = RuleReading(lexicon, a, i);

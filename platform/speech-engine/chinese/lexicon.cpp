@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/unicode.h"
+
 namespace msc::chinese {
 
 namespace {
@@ -96,7 +98,8 @@ bool Lexicon::Attach(const std::string& name, LexiconStatus* status, std::string
     return false;
   }
   static constexpr std::size_t kElementSize[format::kSectionCount] = {
-      1, sizeof(format::Entry), sizeof(format::Syllable), 2, sizeof(format::Tag), 8, 4};
+      1, sizeof(format::Entry), sizeof(format::Syllable), 2, sizeof(format::Tag), 8, 4,
+      sizeof(format::Initial)};
   for (std::uint32_t i = 0; i < format::kSectionCount; ++i) {
     const format::SectionRef& s = header.sections[i];
     if (s.offset % 8 != 0 || s.offset < sizeof(format::Header) || s.offset > size_ ||
@@ -132,6 +135,8 @@ bool Lexicon::Attach(const std::string& name, LexiconStatus* status, std::string
   model_keys_ = reinterpret_cast<const std::uint64_t*>(at(format::kModelKeys));
   model_weights_ = reinterpret_cast<const float*>(at(format::kModelWeights));
   model_size_ = sec[format::kModelKeys].size / 8;
+  initials_ = reinterpret_cast<const format::Initial*>(at(format::kInitials));
+  initial_count_ = sec[format::kInitials].size / sizeof(format::Initial);
   log_total_frequency_ = header.log_total_frequency;
   if (status != nullptr) {
     *status = LexiconStatus::kOk;
@@ -171,6 +176,9 @@ std::unique_ptr<Lexicon> OpenLexicon(const std::filesystem::path& path, LexiconS
          why);
     return nullptr;
   }
+  // Lookups jump about the file: reading ahead would only make pages resident that no text
+  // needs.
+  madvise(map, size, MADV_RANDOM);
   std::unique_ptr<Lexicon> lexicon(new Lexicon());
   lexicon->base_ = static_cast<const std::byte*>(map);
   lexicon->size_ = size;
@@ -215,6 +223,7 @@ LexiconEntry Lexicon::Entry(std::size_t index) const {
   out.log_frequency = std::isfinite(e.log_frequency) ? e.log_frequency : 0.0f;
   out.segmentation_word = (e.flags & format::kSegmentationWord) != 0;
   out.polyphone_model = (e.flags & format::kPolyphoneModel) != 0;
+  out.curated = (e.flags & format::kCurated) != 0;
   out.mandarin = e.mandarin;
   out.cantonese = e.cantonese;
   return out;
@@ -248,8 +257,27 @@ Lexicon::Range Lexicon::PrefixRange(std::string_view prefix, Range within) const
   return {first, lo};
 }
 
+Lexicon::Range Lexicon::EntriesStartingWith(char32_t first) const {
+  const format::Initial* end = initials_ + initial_count_;
+  const format::Initial* found = std::lower_bound(
+      initials_, end, first,
+      [](const format::Initial& i, char32_t c) { return i.code_point < c; });
+  if (found == end || found->code_point != first) {
+    return {};
+  }
+  // Bounds from the file are clamped; a range that lies only narrows the search.
+  Range range{found->first, found->last};
+  range.last = std::min<std::size_t>(range.last, entry_count_);
+  range.first = std::min(range.first, range.last);
+  return range;
+}
+
 std::ptrdiff_t Lexicon::Find(std::string_view text) const {
-  const Range range = PrefixRange(text, AllEntries());
+  const text::CodePoint first = text::ReadUtf8(text, 0);
+  if (text.empty() || !first.valid) {
+    return -1;
+  }
+  const Range range = PrefixRange(text, EntriesStartingWith(first.value));
   for (std::size_t i = range.first; i < range.last; ++i) {
     if (TextAt(i).size() == text.size()) {
       return static_cast<std::ptrdiff_t>(i);

@@ -38,6 +38,7 @@ struct LexiconEntry {
   float log_frequency = 0;  // 0 for no frequency
   bool segmentation_word = false;
   bool polyphone_model = false;
+  bool curated = false;  // its reading comes from our own Mainland list: the model keeps it
   std::uint32_t mandarin = 0;  // reading list offsets; use Lexicon::Reading
   std::uint32_t cantonese = 0;
 };
@@ -61,6 +62,8 @@ class Lexicon {
   };
   Range PrefixRange(std::string_view prefix, Range within) const;
   Range AllEntries() const { return {0, entry_count_}; }
+  // The entries whose text begins with the character `first`: where to start a prefix search.
+  Range EntriesStartingWith(char32_t first) const;
   // The entry whose text is exactly `text`, or -1.
   std::ptrdiff_t Find(std::string_view text) const;
 
@@ -106,6 +109,8 @@ class Lexicon {
   const std::uint64_t* model_keys_ = nullptr;
   const float* model_weights_ = nullptr;
   std::size_t model_size_ = 0;
+  const format::Initial* initials_ = nullptr;
+  std::size_t initial_count_ = 0;
   double log_total_frequency_ = 0;
 };
 

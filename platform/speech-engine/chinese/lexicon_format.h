@@ -21,6 +21,7 @@ enum Section : std::uint32_t {
   kTags,          // Tag[]: part-of-speech tags of jieba's tag set
   kModelKeys,     // std::uint64_t[], sorted: hashed polyphone features joined with a reading
   kModelWeights,  // float[], one per key
+  kInitials,      // Initial[], sorted by code point: where the entries of each first character lie
   kSectionCount,
 };
 
@@ -42,6 +43,7 @@ struct Header {
 // Entry flags.
 inline constexpr std::uint8_t kSegmentationWord = 1;  // a word of the segmentation dictionary
 inline constexpr std::uint8_t kPolyphoneModel = 2;    // a character the polyphone model reads
+inline constexpr std::uint8_t kCurated = 4;  // a reading from our own list, never overridden
 
 struct Entry {
   std::uint32_t text_offset = 0;  // into kWordText
@@ -55,6 +57,14 @@ struct Entry {
   std::uint32_t cantonese = 0;
 };
 static_assert(sizeof(Entry) == 20);
+
+// The entries whose text begins with one character: a search looks only there, so that reading
+// a text touches few pages of the file.
+struct Initial {
+  std::uint32_t code_point = 0;
+  std::uint32_t first = 0;  // entry indices, [first, last)
+  std::uint32_t last = 0;
+};
 
 struct Syllable {
   char text[8];  // NUL-padded ASCII, at least one letter and a final tone digit

@@ -4,6 +4,7 @@
 // Mandarin text. Built with the tests, not run by them:
 //   build/default/tests/lexicon_measure [lexicon file]
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -41,6 +42,24 @@ long ResidentKib() {
     }
   }
   return -1;
+}
+
+// Resident KiB of the mappings of `file` in this process, from /proc/self/smaps.
+long MappedResidentKib(const std::string& file) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  long total = 0;
+  while (std::getline(smaps, line)) {
+    const bool header = !line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+                        line.find('-') != std::string::npos && line.find(':') == std::string::npos;
+    if (header || (line.find(" r--p ") != std::string::npos && line.find('/') != std::string::npos)) {
+      inside = line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0;
+    } else if (inside && line.rfind("Rss:", 0) == 0) {
+      total += std::stol(line.substr(4));
+    }
+  }
+  return total;
 }
 
 // The line cut as the normaliser would, roughly: runs of Chinese characters, and everything else
@@ -105,8 +124,10 @@ int main(int argc, char** argv) {
   const long rss_after = ResidentKib();
   std::printf("reading: %zu characters (%zu syllables) in %.3f s, %.0f characters/s\n",
               characters, syllables, read_s, static_cast<double>(characters) / read_s);
-  std::printf("resident memory added by opening and reading: %.2f MiB\n",
-              static_cast<double>(rss_after - rss_before) / 1024.0);
+  std::printf("resident memory added by opening and reading: %.2f MiB, of which %.2f MiB are "
+              "pages of the lexicon file\n",
+              static_cast<double>(rss_after - rss_before) / 1024.0,
+              static_cast<double>(MappedResidentKib(path)) / 1024.0);
 
   // Polyphone accuracy on the held-out sentences.
   const std::vector<std::string> sentences = ReadLines(std::string(MSC_CPP_DATA) + "/dev.sent");

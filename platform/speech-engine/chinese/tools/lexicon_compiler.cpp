@@ -321,6 +321,7 @@ class Compiler {
     double frequency = 0;  // 0: not a segmentation word
     bool segmentation = false;
     bool model = false;
+    bool curated = false;
     Syllables mandarin;   // a word: one per character; a character: its readings, usual first
     Syllables cantonese;
   };
@@ -373,8 +374,11 @@ class Compiler {
         continue;
       }
       const std::vector<std::string> f = Split(line, '\t');
-      if (f.size() != 2 || !AllHan(f[0])) {
-        Die(options_.mainland + ": not \"word<TAB>syllables\": " + line);
+      if (f.size() < 2 || f.size() > 4 || !AllHan(f[0])) {
+        Die(options_.mainland + ": not \"word<TAB>syllables[<TAB>frequency<TAB>tag]\": " + line);
+      }
+      if (f.size() == 4) {
+        added_words_.push_back({f[0], std::atof(f[2].c_str()), f[3]});
       }
       const Syllables s = Split(f[1], ' ');
       if (s.size() != Characters(f[0]).size() ||
@@ -382,6 +386,12 @@ class Compiler {
         Die(options_.mainland + ": one pinyin syllable per character needed: " + line);
       }
       mainland_[f[0]] = s;
+    }
+    for (const JiebaWord& w : added_words_) {
+      if (std::none_of(jieba_.begin(), jieba_.end(),
+                       [&](const JiebaWord& j) { return j.text == w.text; })) {
+        jieba_.push_back(w);
+      }
     }
   }
 
@@ -585,6 +595,7 @@ class Compiler {
       const auto mainland = mainland_.find(w.text);
       if (mainland != mainland_.end()) {
         item.mandarin = mainland->second;
+        item.curated = true;
       } else if (const auto* readings = LookUp(terra_, keys)) {
         const Syllables* best = &(*readings)[0];
         int best_score = MainlandScore(chars, *best);
@@ -763,13 +774,23 @@ class Compiler {
       e.tag = static_cast<std::uint8_t>(
           std::lower_bound(tags.begin(), tags.end(), item.tag) - tags.begin());
       e.flags = static_cast<std::uint8_t>((item.segmentation ? format::kSegmentationWord : 0) |
-                                          (item.model ? format::kPolyphoneModel : 0));
+                                          (item.model ? format::kPolyphoneModel : 0) |
+                                          (item.curated ? format::kCurated : 0));
       e.log_frequency =
           item.frequency >= 1 ? static_cast<float>(std::log(item.frequency)) : 0.0f;
       e.mandarin = add_reading(item.mandarin);
       e.cantonese = add_reading(item.cantonese);
       entries.push_back(e);
       entries_.push_back(text);
+    }
+    std::vector<format::Initial> initials;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const char32_t first = text::ReadUtf8(entries_[i], 0).value;
+      if (initials.empty() || initials.back().code_point != first) {
+        initials.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(i),
+                            static_cast<std::uint32_t>(i)});
+      }
+      initials.back().last = static_cast<std::uint32_t>(i + 1);
     }
     std::vector<format::Syllable> syllable_table(syllables.size());
     for (std::size_t i = 0; i < syllables.size(); ++i) {
@@ -800,6 +821,7 @@ class Compiler {
     append(format::kTags, tag_table.data(), tag_table.size() * sizeof(format::Tag));
     append(format::kModelKeys, model_keys.data(), model_keys.size() * 8);
     append(format::kModelWeights, model_weights.data(), model_weights.size() * 4);
+    append(format::kInitials, initials.data(), initials.size() * sizeof(format::Initial));
     out.resize((out.size() + 7) / 8 * 8);
     header.file_size = out.size();
     std::memcpy(out.data(), &header, sizeof header);
@@ -814,6 +836,7 @@ class Compiler {
   RimeTable jyutping_;
   std::map<std::string, Syllables> unihan_;
   std::map<std::string, Syllables> mainland_;
+  std::vector<JiebaWord> added_words_;  // words of our list that jieba lacks
   std::map<std::string, std::string> traditional_char_;
   std::map<std::string, Item> items_;
   std::vector<std::string> entries_;
