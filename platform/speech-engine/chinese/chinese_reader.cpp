@@ -119,7 +119,10 @@ std::vector<ReadToken> ReadChineseWords(const Lexicon& lexicon, std::string_view
       continue;
     }
     for (std::size_t k = 0; k < words.size(); ++k) {
-      if (words[k].reading.empty()) {
+      // A span whose text is longer than the stretch of the line it claims keeps its tokens
+      // inside that stretch.
+      if (words[k].reading.empty() ||
+          span.start + word_offsets[k] + words[k].reading.size() > span.end) {
         continue;
       }
       ReadToken t;
