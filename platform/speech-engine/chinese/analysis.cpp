@@ -305,8 +305,8 @@ std::uint16_t RuleReading(const Lexicon& lexicon, const Analysis& a, std::size_t
   if (ch == "得" && prev_han) {
     const std::string_view next_word = WordTextAt(a, static_cast<std::ptrdiff_t>(wi) + 1);
     // 我得走了: a person or thing must do something.
-    if ((prev_tag == "r" || prev_tag == "nr") && StartsWith(next_tag, "v") &&
-        next_word != "了" && next_word != "着" && next_word != "过") {
+    if ((prev_tag == "r" || prev_tag == "nr") && StartsWith(next_tag, "v") && next_word != "了" &&
+        next_word != "着" && next_word != "过") {
       return syllable("dei3");
     }
     // 跑得快, 好得很: the complement after a verb or an adjective.

@@ -21,8 +21,8 @@ inline constexpr std::size_t kMaxWordChars = 16;
 inline constexpr std::uint16_t kNoSyllable = 0xFFFF;
 
 struct AnalysedWord {
-  std::size_t begin = 0;  // first character (index into Analysis::chars)
-  std::size_t end = 0;    // one past the last
+  std::size_t begin = 0;      // first character (index into Analysis::chars)
+  std::size_t end = 0;        // one past the last
   std::ptrdiff_t entry = -1;  // the lexicon entry of the whole word, or -1
   std::string_view tag;       // jieba's tag; "x" for characters outside the dictionary
 };

@@ -41,8 +41,7 @@ reading::Pause PauseOf(std::string_view silent) {
 }  // namespace
 
 std::vector<ReadToken> ReadChineseWords(const Lexicon& lexicon, std::string_view /*line_utf8*/,
-                                        std::span<const NormalisedSpan> spans,
-                                        Language language) {
+                                        std::span<const NormalisedSpan> spans, Language language) {
   // The whole line is analysed at once, so that the polyphone features see the punctuation and
   // the words around each span; words stay inside their span.
   std::vector<std::string_view> pieces;
@@ -68,9 +67,8 @@ std::vector<ReadToken> ReadChineseWords(const Lexicon& lexicon, std::string_view
       out.tag = std::string(w.tag);
       bool complete = true;
       for (std::size_t i = w.begin; i < w.end; ++i) {
-        const std::uint16_t syllable = language == Language::kCantonese
-                                           ? a.dictionary[i]
-                                           : MandarinReading(lexicon, a, i);
+        const std::uint16_t syllable =
+            language == Language::kCantonese ? a.dictionary[i] : MandarinReading(lexicon, a, i);
         const std::string_view text =
             syllable == kNoSyllable ? std::string_view() : lexicon.SyllableText(syllable);
         complete = complete && !text.empty();

@@ -18,8 +18,8 @@ namespace msc::chinese {
 
 // One word of the segmentation, for the tone stage.
 struct ReadWord {
-  std::string text;  // UTF-8
-  std::string tag;   // jieba's tag set; "x" for a character outside the dictionary
+  std::string text;                  // UTF-8
+  std::string tag;                   // jieba's tag set; "x" for a character outside the dictionary
   std::vector<std::string> reading;  // citation syllables, one per character
   bool operator==(const ReadWord&) const = default;
 };
@@ -33,13 +33,12 @@ struct ReadToken {
 };
 
 // Tokens for the kHan and kRewritten spans of one line, in order. kEnglish and kSilent spans give
-// none, but a kSilent span with a clause mark (，、；：) or a sentence mark (。！？, and their ASCII
-// forms) sets the pause after the token just before it, when nothing else came between. A
+// none, but a kSilent span with a clause mark (，、；：) or a sentence mark (。！？, and their
+// ASCII forms) sets the pause after the token just before it, when nothing else came between. A
 // character without any reading (outside every dictionary) gives no token. `line_utf8` is
 // the line the spans were cut from; the spans' texts are what is read.
 std::vector<ReadToken> ReadChineseWords(const Lexicon& lexicon, std::string_view line_utf8,
-                                        std::span<const NormalisedSpan> spans,
-                                        Language language);
+                                        std::span<const NormalisedSpan> spans, Language language);
 
 // The same tokens without their words.
 std::vector<reading::Token> ReadChinese(const Lexicon& lexicon, std::string_view line_utf8,

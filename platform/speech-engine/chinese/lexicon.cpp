@@ -98,15 +98,15 @@ bool Lexicon::Attach(const std::string& name, LexiconStatus* status, std::string
     return false;
   }
   static constexpr std::size_t kElementSize[format::kSectionCount] = {
-      1, sizeof(format::Entry), sizeof(format::Syllable), 2, sizeof(format::Tag), 8, 4,
-      sizeof(format::Initial)};
+      1, sizeof(format::Entry),  sizeof(format::Syllable), 2, sizeof(format::Tag), 8,
+      4, sizeof(format::Initial)};
   for (std::uint32_t i = 0; i < format::kSectionCount; ++i) {
     const format::SectionRef& s = header.sections[i];
     if (s.offset % 8 != 0 || s.offset < sizeof(format::Header) || s.offset > size_ ||
         s.size > size_ - s.offset || s.size % kElementSize[i] != 0) {
       Fail(LexiconStatus::kDamaged,
-           name + ": section " + std::to_string(i) + " (offset " + std::to_string(s.offset) +
-               ", " + std::to_string(s.size) + " bytes) does not fit the file",
+           name + ": section " + std::to_string(i) + " (offset " + std::to_string(s.offset) + ", " +
+               std::to_string(s.size) + " bytes) does not fit the file",
            status, why);
       return false;
     }
@@ -118,8 +118,8 @@ bool Lexicon::Attach(const std::string& name, LexiconStatus* status, std::string
     return false;
   }
   if (sec[format::kReadings].size < 2 || sec[format::kWordText].size > UINT32_MAX) {
-    Fail(LexiconStatus::kDamaged, name + ": the reading lists or the word texts do not fit",
-         status, why);
+    Fail(LexiconStatus::kDamaged, name + ": the reading lists or the word texts do not fit", status,
+         why);
     return false;
   }
   auto at = [&](format::Section s) { return base_ + sec[s].offset; };
@@ -260,8 +260,7 @@ Lexicon::Range Lexicon::PrefixRange(std::string_view prefix, Range within) const
 Lexicon::Range Lexicon::EntriesStartingWith(char32_t first) const {
   const format::Initial* end = initials_ + initial_count_;
   const format::Initial* found = std::lower_bound(
-      initials_, end, first,
-      [](const format::Initial& i, char32_t c) { return i.code_point < c; });
+      initials_, end, first, [](const format::Initial& i, char32_t c) { return i.code_point < c; });
   if (found == end || found->code_point != first) {
     return {};
   }

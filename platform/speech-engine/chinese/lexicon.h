@@ -34,11 +34,11 @@ std::string_view LexiconStatusMessage(LexiconStatus status);
 // segmentation dictionary but has a reading.
 struct LexiconEntry {
   std::string_view text;
-  std::string_view tag;    // jieba's tag; empty when the file's tag is out of range
+  std::string_view tag;     // jieba's tag; empty when the file's tag is out of range
   float log_frequency = 0;  // 0 for no frequency
   bool segmentation_word = false;
   bool polyphone_model = false;
-  bool curated = false;  // its reading comes from our own Mainland list: the model keeps it
+  bool curated = false;        // its reading comes from our own Mainland list: the model keeps it
   std::uint32_t mandarin = 0;  // reading list offsets; use Lexicon::Reading
   std::uint32_t cantonese = 0;
 };

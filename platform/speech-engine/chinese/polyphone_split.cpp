@@ -15,8 +15,8 @@ bool ParsePolyphoneSample(std::string_view sentence, std::string_view label,
   }
   const std::size_t inside = open + kMark.size();
   const std::size_t close = sentence.find(kMark, inside);
-  if (close == std::string_view::npos || sentence.find(kMark, close + kMark.size()) !=
-                                             std::string_view::npos) {
+  if (close == std::string_view::npos ||
+      sentence.find(kMark, close + kMark.size()) != std::string_view::npos) {
     return false;
   }
   const std::string_view character = sentence.substr(inside, close - inside);

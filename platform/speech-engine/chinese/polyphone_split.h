@@ -22,6 +22,8 @@ bool ParsePolyphoneSample(std::string_view sentence, std::string_view label,
                           PolyphoneSample* sample);
 
 // Lines 5, 10, 15, … (counted from 1; `line` counts from 0) are kept aside.
-inline bool IsHeldOut(std::size_t line) { return line % 5 == 4; }
+inline bool IsHeldOut(std::size_t line) {
+  return line % 5 == 4;
+}
 
 }  // namespace msc::chinese

@@ -53,8 +53,10 @@ long MappedResidentKib(const std::string& file) {
   while (std::getline(smaps, line)) {
     const bool header = !line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
                         line.find('-') != std::string::npos && line.find(':') == std::string::npos;
-    if (header || (line.find(" r--p ") != std::string::npos && line.find('/') != std::string::npos)) {
-      inside = line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0;
+    if (header ||
+        (line.find(" r--p ") != std::string::npos && line.find('/') != std::string::npos)) {
+      inside = line.size() >= file.size() &&
+               line.compare(line.size() - file.size(), file.size(), file) == 0;
     } else if (inside && line.rfind("Rss:", 0) == 0) {
       total += std::stol(line.substr(4));
     }
@@ -122,12 +124,13 @@ int main(int argc, char** argv) {
   }
   const double read_s = std::chrono::duration<double>(Clock::now() - read_start).count();
   const long rss_after = ResidentKib();
-  std::printf("reading: %zu characters (%zu syllables) in %.3f s, %.0f characters/s\n",
-              characters, syllables, read_s, static_cast<double>(characters) / read_s);
-  std::printf("resident memory added by opening and reading: %.2f MiB, of which %.2f MiB are "
-              "pages of the lexicon file\n",
-              static_cast<double>(rss_after - rss_before) / 1024.0,
-              static_cast<double>(MappedResidentKib(path)) / 1024.0);
+  std::printf("reading: %zu characters (%zu syllables) in %.3f s, %.0f characters/s\n", characters,
+              syllables, read_s, static_cast<double>(characters) / read_s);
+  std::printf(
+      "resident memory added by opening and reading: %.2f MiB, of which %.2f MiB are "
+      "pages of the lexicon file\n",
+      static_cast<double>(rss_after - rss_before) / 1024.0,
+      static_cast<double>(MappedResidentKib(path)) / 1024.0);
 
   // Polyphone accuracy on the held-out sentences.
   const std::vector<std::string> sentences = ReadLines(std::string(MSC_CPP_DATA) + "/dev.sent");
@@ -147,10 +150,8 @@ int main(int argc, char** argv) {
     const bool ok = model != kNoSyllable && lexicon->SyllableText(model) == sample.reading;
     ++total;
     right += ok ? 1 : 0;
-    right_dictionary += dictionary != kNoSyllable &&
-                                lexicon->SyllableText(dictionary) == sample.reading
-                            ? 1
-                            : 0;
+    right_dictionary +=
+        dictionary != kNoSyllable && lexicon->SyllableText(dictionary) == sample.reading ? 1 : 0;
     auto& [wrong, count] = by_character[sample.character];
     wrong += ok ? 0 : 1;
     ++count;
@@ -161,20 +162,19 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("polyphones kept aside: %zu sentences\n", total);
-  std::printf("  with the model: %.2f %%\n", 100.0 * static_cast<double>(right) /
-                                                 static_cast<double>(std::max<std::size_t>(total, 1)));
+  std::printf(
+      "  with the model: %.2f %%\n",
+      100.0 * static_cast<double>(right) / static_cast<double>(std::max<std::size_t>(total, 1)));
   std::printf("  dictionary alone: %.2f %%\n",
               100.0 * static_cast<double>(right_dictionary) /
                   static_cast<double>(std::max<std::size_t>(total, 1)));
   std::vector<std::pair<std::string, std::pair<int, int>>> worst(by_character.begin(),
                                                                  by_character.end());
-  std::stable_sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) {
-    return a.second.first > b.second.first;
-  });
+  std::stable_sort(worst.begin(), worst.end(),
+                   [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
   std::printf("  characters read worst (wrong/total):");
   for (std::size_t i = 0; i < worst.size() && i < 15 && worst[i].second.first > 0; ++i) {
-    std::printf(" %s %d/%d", worst[i].first.c_str(), worst[i].second.first,
-                worst[i].second.second);
+    std::printf(" %s %d/%d", worst[i].first.c_str(), worst[i].second.first, worst[i].second.second);
   }
   std::printf("\n");
   return 0;

@@ -101,69 +101,80 @@ TEST_P(DamagedLexiconTest, IsRefusedWithItsStatus) {
   const std::filesystem::path path =
       std::filesystem::path(testing::TempDir()) / "damaged-lexicon.lex";
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   status = LexiconStatus::kOk;
   EXPECT_EQ(OpenLexicon(path, &status, &why), nullptr);
   EXPECT_EQ(status, GetParam().expected) << why;
   std::filesystem::remove(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, DamagedLexiconTest,
-    ::testing::Values(
-        DamageCase{"empty", [](std::vector<std::byte>* b) { b->clear(); },
-                   LexiconStatus::kNotALexicon},
-        DamageCase{"half a header", [](std::vector<std::byte>* b) { b->resize(40); },
-                   LexiconStatus::kNotALexicon},
-        DamageCase{"another kind of file",
-                   [](std::vector<std::byte>* b) { std::memcpy(b->data(), "RIFF", 4); },
-                   LexiconStatus::kNotALexicon},
-        DamageCase{"newer version",
-                   [](std::vector<std::byte>* b) {
-                     format::Header h = HeaderOf(*b);
-                     h.version = format::kVersion + 1;
-                     PutHeader(b, h);
-                   },
-                   LexiconStatus::kWrongVersion},
-        DamageCase{"cut short", [](std::vector<std::byte>* b) { b->resize(b->size() / 2); },
-                   LexiconStatus::kDamaged},
-        DamageCase{"cut by one byte", [](std::vector<std::byte>* b) { b->pop_back(); },
-                   LexiconStatus::kDamaged},
-        DamageCase{"section past the end",
-                   [](std::vector<std::byte>* b) {
-                     format::Header h = HeaderOf(*b);
-                     h.sections[format::kEntries].size = b->size();
-                     PutHeader(b, h);
-                   },
-                   LexiconStatus::kDamaged},
-        DamageCase{"offset that wraps around",
-                   [](std::vector<std::byte>* b) {
-                     format::Header h = HeaderOf(*b);
-                     h.sections[format::kReadings].offset = ~std::uint64_t{7};
-                     PutHeader(b, h);
-                   },
-                   LexiconStatus::kDamaged},
-        DamageCase{"misaligned section",
-                   [](std::vector<std::byte>* b) {
-                     format::Header h = HeaderOf(*b);
-                     h.sections[format::kModelKeys].offset += 4;
-                     PutHeader(b, h);
-                   },
-                   LexiconStatus::kDamaged},
-        DamageCase{"model keys without weights",
-                   [](std::vector<std::byte>* b) {
-                     format::Header h = HeaderOf(*b);
-                     h.sections[format::kModelWeights].size = 0;
-                     PutHeader(b, h);
-                   },
-                   LexiconStatus::kDamaged},
-        DamageCase{"section inside the header",
-                   [](std::vector<std::byte>* b) {
-                     format::Header h = HeaderOf(*b);
-                     h.sections[format::kTags].offset = 0;
-                     PutHeader(b, h);
-                   },
-                   LexiconStatus::kDamaged}));
+INSTANTIATE_TEST_SUITE_P(Faults, DamagedLexiconTest,
+                         ::testing::Values(DamageCase{"empty",
+                                                      [](std::vector<std::byte>* b) { b->clear(); },
+                                                      LexiconStatus::kNotALexicon},
+                                           DamageCase{
+                                               "half a header",
+                                               [](std::vector<std::byte>* b) { b->resize(40); },
+                                               LexiconStatus::kNotALexicon},
+                                           DamageCase{"another kind of file",
+                                                      [](std::vector<std::byte>* b) {
+                                                        std::memcpy(b->data(), "RIFF", 4);
+                                                      },
+                                                      LexiconStatus::kNotALexicon},
+                                           DamageCase{"newer version",
+                                                      [](std::vector<std::byte>* b) {
+                                                        format::Header h = HeaderOf(*b);
+                                                        h.version = format::kVersion + 1;
+                                                        PutHeader(b, h);
+                                                      },
+                                                      LexiconStatus::kWrongVersion},
+                                           DamageCase{"cut short",
+                                                      [](std::vector<std::byte>* b) {
+                                                        b->resize(b->size() / 2);
+                                                      },
+                                                      LexiconStatus::kDamaged},
+                                           DamageCase{
+                                               "cut by one byte",
+                                               [](std::vector<std::byte>* b) { b->pop_back(); },
+                                               LexiconStatus::kDamaged},
+                                           DamageCase{"section past the end",
+                                                      [](std::vector<std::byte>* b) {
+                                                        format::Header h = HeaderOf(*b);
+                                                        h.sections[format::kEntries].size =
+                                                            b->size();
+                                                        PutHeader(b, h);
+                                                      },
+                                                      LexiconStatus::kDamaged},
+                                           DamageCase{"offset that wraps around",
+                                                      [](std::vector<std::byte>* b) {
+                                                        format::Header h = HeaderOf(*b);
+                                                        h.sections[format::kReadings].offset =
+                                                            ~std::uint64_t{7};
+                                                        PutHeader(b, h);
+                                                      },
+                                                      LexiconStatus::kDamaged},
+                                           DamageCase{"misaligned section",
+                                                      [](std::vector<std::byte>* b) {
+                                                        format::Header h = HeaderOf(*b);
+                                                        h.sections[format::kModelKeys].offset += 4;
+                                                        PutHeader(b, h);
+                                                      },
+                                                      LexiconStatus::kDamaged},
+                                           DamageCase{"model keys without weights",
+                                                      [](std::vector<std::byte>* b) {
+                                                        format::Header h = HeaderOf(*b);
+                                                        h.sections[format::kModelWeights].size = 0;
+                                                        PutHeader(b, h);
+                                                      },
+                                                      LexiconStatus::kDamaged},
+                                           DamageCase{"section inside the header",
+                                                      [](std::vector<std::byte>* b) {
+                                                        format::Header h = HeaderOf(*b);
+                                                        h.sections[format::kTags].offset = 0;
+                                                        PutHeader(b, h);
+                                                      },
+                                                      LexiconStatus::kDamaged}));
 
 // Offsets inside the sections that point anywhere: entries whose text, tag and readings lie, a
 // first-character index that lies. The file opens (its sections fit) and reads in bounds.

@@ -109,8 +109,8 @@ std::string FromToneMarks(std::string_view marked) {
     const text::CodePoint cp = text::ReadUtf8(marked, pos);
     pos += cp.length;
     const char32_t c = cp.value;
-    static const std::u32string_view kVowels[] = {U"āáǎà", U"ēéěè", U"īíǐì", U"ōóǒò", U"ūúǔù",
-                                                  U"ǖǘǚǜ"};
+    static const std::u32string_view kVowels[] = {U"āáǎà", U"ēéěè", U"īíǐì",
+                                                  U"ōóǒò", U"ūúǔù", U"ǖǘǚǜ"};
     static const char kBase[] = {'a', 'e', 'i', 'o', 'u', 'v'};
     bool done = false;
     for (int v = 0; v < 6 && !done; ++v) {
@@ -261,10 +261,9 @@ Syllables RankedReadings(std::vector<WeightedReading> readings, double missing_p
       r.percent = missing_percent;
     }
   }
-  std::stable_sort(readings.begin(), readings.end(),
-                   [](const WeightedReading& a, const WeightedReading& b) {
-                     return a.percent > b.percent;
-                   });
+  std::stable_sort(
+      readings.begin(), readings.end(),
+      [](const WeightedReading& a, const WeightedReading& b) { return a.percent > b.percent; });
   Syllables out;
   for (const WeightedReading& r : readings) {
     if (std::find(out.begin(), out.end(), r.syllable) == out.end()) {
@@ -322,7 +321,7 @@ class Compiler {
     bool segmentation = false;
     bool model = false;
     bool curated = false;
-    Syllables mandarin;   // a word: one per character; a character: its readings, usual first
+    Syllables mandarin;  // a word: one per character; a character: its readings, usual first
     Syllables cantonese;
   };
 
@@ -360,8 +359,8 @@ class Compiler {
       Syllables readings;
       for (const std::string& marked : Split(line.substr(quote + 1, close - quote - 1), ',')) {
         const std::string s = FromToneMarks(marked);
-        if (ValidSyllable(s, '5') && std::find(readings.begin(), readings.end(), s) ==
-                                         readings.end()) {
+        if (ValidSyllable(s, '5') &&
+            std::find(readings.begin(), readings.end(), s) == readings.end()) {
           readings.push_back(s);
         }
       }
@@ -466,10 +465,9 @@ class Compiler {
     }
     // 一 and 不 keep their own tones; their changes belong to the tone stage.
     if (c == "一" || c == "不") {
-      out.erase(std::remove_if(out.begin(), out.end(),
-                               [&](const std::string& s) {
-                                 return s == "yi2" || s == "yi4" || s == "bu2";
-                               }),
+      out.erase(std::remove_if(
+                    out.begin(), out.end(),
+                    [&](const std::string& s) { return s == "yi2" || s == "yi4" || s == "bu2"; }),
                 out.end());
     }
     return out;
@@ -690,8 +688,8 @@ class Compiler {
     for (int epoch = 0; epoch < kEpochs; ++epoch) {
       for (std::size_t n = 0; n < examples.size(); ++n) {
         // A fixed shuffle: every epoch walks the examples with its own stride.
-        const std::size_t index = (n * 7919 + static_cast<std::size_t>(epoch) * 104729) %
-                                  examples.size();
+        const std::size_t index =
+            (n * 7919 + static_cast<std::size_t>(epoch) * 104729) % examples.size();
         const Example& e = examples[index];
         ++step;
         std::size_t predicted = 0;
@@ -771,13 +769,12 @@ class Compiler {
       e.text_offset = static_cast<std::uint32_t>(word_text.size());
       e.text_size = static_cast<std::uint16_t>(text.size());
       word_text += text;
-      e.tag = static_cast<std::uint8_t>(
-          std::lower_bound(tags.begin(), tags.end(), item.tag) - tags.begin());
+      e.tag = static_cast<std::uint8_t>(std::lower_bound(tags.begin(), tags.end(), item.tag) -
+                                        tags.begin());
       e.flags = static_cast<std::uint8_t>((item.segmentation ? format::kSegmentationWord : 0) |
                                           (item.model ? format::kPolyphoneModel : 0) |
                                           (item.curated ? format::kCurated : 0));
-      e.log_frequency =
-          item.frequency >= 1 ? static_cast<float>(std::log(item.frequency)) : 0.0f;
+      e.log_frequency = item.frequency >= 1 ? static_cast<float>(std::log(item.frequency)) : 0.0f;
       e.mandarin = add_reading(item.mandarin);
       e.cantonese = add_reading(item.cantonese);
       entries.push_back(e);
