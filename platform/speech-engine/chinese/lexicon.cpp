@@ -272,16 +272,17 @@ Lexicon::Range Lexicon::EntriesStartingWith(char32_t first) const {
 }
 
 std::ptrdiff_t Lexicon::Find(std::string_view text) const {
+  if (text.empty()) {
+    return -1;
+  }
   const text::CodePoint first = text::ReadUtf8(text, 0);
-  if (text.empty() || !first.valid) {
+  if (!first.valid) {
     return -1;
   }
   const Range range = PrefixRange(text, EntriesStartingWith(first.value));
-  for (std::size_t i = range.first; i < range.last; ++i) {
-    if (TextAt(i).size() == text.size()) {
-      return static_cast<std::ptrdiff_t>(i);
-    }
-    break;  // the exact text sorts before every longer text it begins
+  // The text itself sorts before every longer text that begins with it.
+  if (!range.empty() && TextAt(range.first).size() == text.size()) {
+    return static_cast<std::ptrdiff_t>(range.first);
   }
   return -1;
 }

@@ -20,8 +20,11 @@ bool ParsePolyphoneSample(std::string_view sentence, std::string_view label,
     return false;
   }
   const std::string_view character = sentence.substr(inside, close - inside);
+  if (character.empty()) {
+    return false;
+  }
   const text::CodePoint cp = text::ReadUtf8(character, 0);
-  if (character.empty() || !cp.valid || cp.length != character.size()) {
+  if (!cp.valid || cp.length != character.size()) {
     return false;
   }
   std::string reading;

@@ -2,6 +2,7 @@
 // with its status and a message naming the fault; a file whose offsets lie, or random bytes
 // behind a valid header, is read without ever leaving its bounds (the sanitize preset checks).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -98,8 +99,9 @@ TEST_P(DamagedLexiconTest, IsRefusedWithItsStatus) {
   EXPECT_FALSE(why.empty());
 
   // The same through a file on disk.
-  const std::filesystem::path path =
-      std::filesystem::path(testing::TempDir()) / "damaged-lexicon.lex";
+  // A name of its own: the cases may run side by side in separate processes.
+  const std::filesystem::path path = std::filesystem::path(testing::TempDir()) /
+                                     ("damaged-lexicon-" + std::to_string(::getpid()) + ".lex");
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
