@@ -14,6 +14,10 @@ packages=(
   # speech engine
   libespeak-ng-dev espeak-ng-data libspeex-dev libopencore-amrnb-dev
   libopencore-amrwb-dev libvo-amrwbenc-dev libsoxr-dev libpugixml-dev
+  # Chinese lexicon, compiled at build time: jieba's word list, Rime's Mandarin and Cantonese
+  # dictionaries, Unihan-based character readings, OpenCC for simplified to traditional
+  python3-jieba rime-data-terra-pinyin rime-data-jyut6ping3 golang-github-mozillazg-go-pinyin-dev
+  libopencc-dev opencc
   # command-line speaker
   libcli11-dev
   # tests: unit tests, a virtual display, a private sound server
