@@ -22,12 +22,29 @@ struct WordForTones {
 };
 
 // The spoken syllables of each word of one sentence, in order: exactly one list per word given,
-// each as long as the word's citation list, or shorter where erhua merged 儿 into the syllable
-// before it ("dian3" and "er5" become "dianr3": the syllable, "r", then its tone digit).
+// each as long as the word's citation list, or one shorter where erhua merged 儿 into the syllable
+// before it ("dian3" and "er5" become "dianr3": the syllable's letters, "r", then its tone digit).
 //
-// Third-tone sandhi applies within a clause, innermost structure first: inside a word, then
-// between monosyllabic words paired from the left, then where a lone monosyllable leans on its
-// neighbour, then between the rest. Neutral syllables and particles lean on the word before them.
+// - Neutral tones: those of the dictionary; the particles 的 地 了 着 们 么 吗 呢 吧 啊…, 得 after
+//   a verb or adjective, 过 after a verb (去过, 看 过; not 经过, 过去, 要 过 马路), 上 and 里 after
+//   a noun; 子 as a noun suffix (桌子; not 孔子, 原子, 电子); reduplicated kinship terms and verbs
+//   (妈妈, 看看); a short list of common words (东西, 时候, 知道, 石头, 起来…).
+// - Erhua: a final 儿 of a longer word merges (一点儿, 哪儿, 小孩儿); 儿 keeps its syllable where
+//   it means a child or a person (儿子, 女儿, 婴儿, 孤儿), in names, and alone.
+// - 一: yi1 in numbers and digits, as an ordinal, at the end of a word or a phrase; before 百 千
+//   万 亿 and elsewhere yi2 before a fourth tone and yi4 before the others, judging a neutral next
+//   syllable by its own tone (一个 yi2 ge5); yi5 between a verb and its copy (看一看).
+// - 不: bu5 in A-不-A questions (是不是) and potential complements (看不见, 对不起); otherwise bu2
+//   before a fourth tone, bu4 before the others and at the end.
+// - Third-tone sandhi (3-3 becomes 2-3) applies within a clause, innermost structure first:
+//   inside a word (feet of two syllables from the left; a three-syllable word is [AB]C, or A[BC]
+//   after a modifier such as 小 or in a name), then where a neutral monosyllable leans on the
+//   word before it, then between monosyllabic words paired from the left (我很|好 wo2 hen2 hao3),
+//   then where a lone monosyllabic word leans on its neighbour (小|老虎 xiao3 lao2 hu3), then
+//   between any other neighbours. A neutral syllable stops it, except one that came from a third
+//   tone (想想 xiang2 xiang5, 小姐 xiao2 jie5); not in kinship terms (姐姐 jie3 jie5) or before
+//   the suffix 子 (椅子 yi3 zi5). Digits said one by one take it like any word (五五 wu2 wu3).
+//
 // Time and memory are linear in the number of syllables; nothing recurses.
 std::vector<std::vector<std::string>> SpokenSyllables(std::span<const WordForTones> sentence);
 

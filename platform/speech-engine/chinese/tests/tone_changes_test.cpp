@@ -356,6 +356,9 @@ INSTANTIATE_TEST_SUITE_P(
         ToneCase{"a merged syllable still takes third-tone sandhi",
                  {{U"小鸟儿", "n", "xiao3 niao3 er5"}},
                  "xiao2 niaor3"},
+        ToneCase{"a syllable already ending in r takes no second r",
+                 {{U"二儿", "", "er4 er5"}},
+                 "er4 er5"},
         ToneCase{
             "儿 as a morpheme",
             {{U"儿子", "n", "er2 zi5"},
