@@ -67,6 +67,13 @@ constexpr std::u32string_view kDeterminerOnes[] = {
     U"同一", U"这一", U"那一", U"每一", U"另一", U"哪一", U"任一",
 };
 
+// Monosyllabic verbs whose reduplication is said with a neutral copy ("try doing", 看看, 想想).
+// A list rather than the tag: the dictionary tags adverbs and descriptive doubles as verbs too
+// (处处, 整整, 满满, 死死), and those keep both tones.
+constexpr std::u32string_view kTentativeVerbs =
+    U"看想试听说谈走聊问等坐尝歇玩逛转找写读练学洗擦摸拍帮算查猜换讲做闻瞧望笑见抱敲翻扫修改"
+    U"搞劝陪送跑跳躺睡晒弄拿收放理揉捏捶挑管";
+
 // Verbs after which a 过 in the same word is the aspect particle (去过, 看过, 听说过); other
 // words in 过 (经过, 通过, 不过, 难过, 错过, 走过) keep guo4.
 constexpr std::u32string_view kAspectVerbs =
@@ -281,7 +288,7 @@ class SentenceTones {
       if (n >= 2 && Contains(kReduplicatedNouns, text.substr(n - 2))) {
         Neutralise(SyllableOf(w, n - 1), false);
       }
-      if (n == 2 && text[0] == text[1] && TagStartsWith(words_[w].tag, "v")) {
+      if (n == 2 && text[0] == text[1] && IsTentativeVerb(words_[w])) {
         Neutralise(SyllableOf(w, 1));  // 看看, 想想, 试试
       }
       if (n >= 2 && text[n - 1] == U'子' && IsNounSuffixZi(words_[w])) {
@@ -295,10 +302,28 @@ class SentenceTones {
       // A monosyllabic verb said twice as two words: 看 看.
       const WordForTones* before = WordBefore(w);
       if (n == 1 && before != nullptr && before->text == text && before->syllables.size() == 1 &&
-          TagStartsWith(before->tag, "v")) {
+          IsTentativeVerb(*before)) {
         Neutralise(SyllableOf(w, 0));
       }
+      // A disyllabic verb said twice, ABAB: each B is neutral (研究研究, 休息 休息); not the
+      // doubles of adjectives (雪白雪白).
+      const bool is_verb = TagStartsWith(words_[w].tag, "v");
+      if (n == 4 && text[0] == text[2] && text[1] == text[3] && text[0] != text[1] && is_verb) {
+        Neutralise(SyllableOf(w, 1));
+        Neutralise(SyllableOf(w, 3));
+      }
+      if (n == 2 && text[0] != text[1] && before != nullptr && before->text == text &&
+          before->syllables.size() == 2 && TagStartsWith(before->tag, "v")) {
+        Neutralise(SyllableOf(w - 1, 1));
+        Neutralise(SyllableOf(w, 1));
+      }
     }
+  }
+
+  // A verb of kTentativeVerbs, tagged as a verb or not tagged (等等 "and so on" is a particle).
+  static bool IsTentativeVerb(const WordForTones& word) {
+    return !word.text.empty() && Contains(kTentativeVerbs, word.text[0]) &&
+           (word.tag.empty() || TagStartsWith(word.tag, "v"));
   }
 
   // 子 as the suffix of a common noun (桌子, 椅子, 小伙子); names and the words of
