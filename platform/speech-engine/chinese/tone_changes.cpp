@@ -1,7 +1,7 @@
-// Tone changes of one Mandarin sentence. The passes run in the order in which each one needs the
-// last: neutral tones (lexical, particles, reduplication), erhua, then 一 and 不 (which look at
-// the tone the next syllable has when it is not neutral), and last third-tone sandhi (which sees
-// the neutral tones and the merged syllables).
+// Tone changes of one Mandarin sentence, in passes that each build on the ones before: neutral
+// tones (lexical, particles, reduplication), erhua, then 一 and 不 (which look at the tone the
+// next syllable has when it is not neutral), and last third-tone sandhi (which sees the neutral
+// tones and skips the merged 儿).
 #include "chinese/tone_changes.h"
 
 #include <algorithm>
