@@ -51,8 +51,9 @@ AudioPipeline::AudioPipeline(const PipelineSettings& settings)
 
 AudioPipeline::~AudioPipeline() = default;
 
-void AudioPipeline::Process(std::span<const std::int16_t> input, std::vector<std::int16_t>& out) {
-  impl_->Process(input, out);
+void AudioPipeline::Process(std::span<const std::int16_t> input, std::vector<std::int16_t>& out,
+                            float gain) {
+  impl_->Process(input, gain, out);
 }
 
 void AudioPipeline::Finish(std::vector<std::int16_t>& out) {

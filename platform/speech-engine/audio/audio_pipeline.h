@@ -29,7 +29,7 @@ struct PipelineSettings {
   Codec codec = Codec::kRaw;
   int level = 0;            // speex quality or AMR mode (MR475..MR122); ignored for raw
   bool background = false;  // mix the background bed under the speech, 20-30 dB below it
-  int volume = 5;           // 0 silent, 5 unchanged, 10 loud without clipping
+  int volume = 5;           // 0 silent, 5 the voice's calibrated level, 10 loud without clipping
 };
 
 // Streaming processor: synthesizer samples in, delivered samples (16-bit mono at output_rate)
@@ -48,7 +48,11 @@ class AudioPipeline {
 
   // Appends the output for these input samples to `out` (possibly nothing yet: the stage works
   // in 20 ms blocks, and the codecs and resamplers hold back a few tens of milliseconds more).
-  void Process(std::span<const std::int16_t> input, std::vector<std::int16_t>& out);
+  // Each sample is first multiplied by `gain`: the speaking voice's level and the loudness that
+  // markup asks for. Whatever the gain, the limiters keep the peaks 1 dB under full scale; a
+  // gain below zero or no number at all counts as 0.
+  void Process(std::span<const std::int16_t> input, std::vector<std::int16_t>& out,
+               float gain = 1.0f);
   // Flushes everything still held back into `out`. Call once, after the last Process; later
   // calls of either are ignored.
   void Finish(std::vector<std::int16_t>& out);

@@ -40,9 +40,9 @@ constexpr double kNoiseDepth = 0.3;
 // Noise level against the pad's strongest note, at 8000 Hz (scaled with the rate so that its
 // level does not depend on the rate): about a third of the bed's power, under the chord.
 constexpr double kNoiseWeight = 1.0;
-// Overall level in 16-bit units: with the swells averaged, the bed's RMS is about 180
-// (-45 dBFS), 25 dB under eSpeak NG's speech (about -20 dBFS RMS).
-constexpr double kLevel = 335.0;
+// Overall level in 16-bit units: with the swells averaged, the bed's RMS is about 220
+// (-43.4 dBFS), 25 dB under the levelled speech (-18 dBFS active speech level).
+constexpr double kLevel = 440.0;
 // The bed fades in over 30 ms so that its first sample does not click.
 constexpr double kFadeInSeconds = 0.03;
 // Swells and noise level are updated every this many samples.

@@ -1,7 +1,8 @@
 // The background bed: a soft, slowly breathing pad laid under the voice. A chord of four notes
 // (C3 G3 E4 B4), each sounded by two sine tones a few cents apart so that they beat slowly, the two
 // low notes with a quiet octave; each note swells and fades on its own slow cycle; under them,
-// noise filtered to a soft rush, swelling too. About 25 dB below eSpeak NG's speech at gain 1.
+// noise filtered to a soft rush, swelling too. About 25 dB below the voice at its calibrated
+// level, whatever the volume.
 // Everything is computed from the sample position and a generator seeded per instance, so the
 // bed is the same on every run.
 #pragma once

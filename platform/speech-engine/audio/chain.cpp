@@ -1,6 +1,7 @@
 #include "audio/chain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -9,8 +10,7 @@ namespace {
 
 // The input is cut into blocks of this many per second (20 ms each).
 constexpr int kBlocksPerSecond = 50;
-// Where the limiters hold peaks when the volume lifts the gain: 1 dB under full scale, room
-// for the output resampler's ripple on the raw path. The codecs set their own ceiling before
+// Where the limiters hold peaks: 1 dB under full scale. The codecs set their own ceiling before
 // encoding.
 constexpr double kRawCeilingDb = -1.0;
 constexpr double kOutputCeilingDb = -1.0;
@@ -59,19 +59,15 @@ Chain::Chain(const PipelineSettings& settings, const ChainTuning& tuning)
     return;
   }
   if (input_rate_ != work_rate_) {
-    to_work_ = std::make_unique<Resampler<std::int16_t>>(input_rate_, work_rate_,
-                                                         tuning.resampler_quality);
+    to_work_ = std::make_unique<Resampler>(input_rate_, work_rate_, tuning.resampler_quality);
   }
   if (codec_) {
     decoded_.resize(static_cast<std::size_t>(codec_->frame_size()));
     if (work_rate_ != output_rate_) {
-      to_output_ =
-          std::make_unique<Resampler<float>>(work_rate_, output_rate_, tuning.resampler_quality);
+      to_output_ = std::make_unique<Resampler>(work_rate_, output_rate_, tuning.resampler_quality);
     }
-    if (VolumeGain(settings.volume) > 1.0) {
-      output_limiter_.emplace(LoudLimiter(output_rate_, kOutputCeilingDb));
-      output_delay_left_ = output_limiter_->delay();
-    }
+    output_limiter_.emplace(LoudLimiter(output_rate_, kOutputCeilingDb));
+    output_delay_left_ = output_limiter_->delay();
   }
   delay_ = conditioner_.delay() + (codec_ ? codec_->delay() : 0);
   delay_left_ = delay_;
@@ -80,7 +76,8 @@ Chain::Chain(const PipelineSettings& settings, const ChainTuning& tuning)
 
 Chain::~Chain() = default;
 
-void Chain::Process(std::span<const std::int16_t> input, std::vector<std::int16_t>& out) {
+void Chain::Process(std::span<const std::int16_t> input, float gain,
+                    std::vector<std::int16_t>& out) {
   if (finished_ || input.empty()) {
     return;
   }
@@ -89,23 +86,21 @@ void Chain::Process(std::span<const std::int16_t> input, std::vector<std::int16_
     EmitSilence(out);
     return;
   }
-  if (!pending_.empty()) {
+  // A gain that is no number, or below zero, silences rather than inverts or poisons the stream.
+  if (!(gain >= 0.0f) || !std::isfinite(gain)) {
+    gain = 0.0f;
+  }
+  while (!input.empty()) {
     const std::size_t take = std::min(block_size_ - pending_.size(), input.size());
-    pending_.insert(pending_.end(), input.begin(),
-                    input.begin() + static_cast<std::ptrdiff_t>(take));
-    input = input.subspan(take);
-    if (pending_.size() < block_size_) {
-      return;
+    for (const std::int16_t sample : input.first(take)) {
+      pending_.push_back(static_cast<float>(sample) * gain);
     }
-    RunBlock(pending_, out);
-    pending_.clear();
+    input = input.subspan(take);
+    if (pending_.size() == block_size_) {
+      RunBlock(pending_, out);
+      pending_.clear();
+    }
   }
-  // Whole blocks straight from the caller's samples; the rest waits.
-  while (input.size() >= block_size_) {
-    RunBlock(input.first(block_size_), out);
-    input = input.subspan(block_size_);
-  }
-  pending_.assign(input.begin(), input.end());
 }
 
 void Chain::Finish(std::vector<std::int16_t>& out) {
@@ -146,7 +141,7 @@ void Chain::Finish(std::vector<std::int16_t>& out) {
   }
 }
 
-void Chain::RunBlock(std::span<const std::int16_t> block, std::vector<std::int16_t>& out) {
+void Chain::RunBlock(std::span<const float> block, std::vector<std::int16_t>& out) {
   work_.clear();
   if (to_work_) {
     to_work_->Process(block, work_);

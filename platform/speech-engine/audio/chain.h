@@ -1,17 +1,19 @@
 // The audio stage's streaming chain behind AudioPipeline, with the tuning knobs the benchmark
 // turns.
 //
-//   raw:    input rate --resample--> output rate --gain, bed, limiter--> 16 bits
-//   codecs: input rate --resample--> codec rate --gain, bed, limiter--> 16 bits --encode,
-//           decode--> --resample--> output rate --limiter--> 16 bits
+//   raw:    input gain --> input rate --resample--> output rate --bed, volume, limiter--> 16 bits
+//   codecs: input gain --> input rate --resample--> codec rate --bed, volume, limiter--> 16 bits
+//           --encode, decode--> --resample--> output rate --limiter--> 16 bits
 //
-// Steps whose rates match are skipped. The limiters work only when the volume lifts the gain
-// above 1; the last one catches the codec's overshoot, so it sits after everything that could
-// overshoot. The input is taken in fixed blocks of 20 ms, whatever pieces it arrives in: every
-// later step then sees the same calls in the same order, so the output does not depend on how
-// the input was cut. Delays (the limiters' look-ahead and the codec's) are dropped at the start
-// and pushed out with silence at the end, so that the output is time-aligned with the input and
-// holds exactly round(input * output rate / input rate) samples (rounded at each rate change).
+// Steps whose rates match are skipped. The input gain levels the voice, so the bed goes in
+// after it and follows the volume with the voice. The gains may lift peaks past full scale at
+// any volume, so the limiters always work; the last one catches the codec's overshoot, so it
+// sits after everything that could overshoot. The input is taken in fixed blocks of 20 ms,
+// whatever pieces it arrives in: every later step then sees the same calls in the same order, so
+// the output does not depend on how the input was cut. Delays (the limiters' look-ahead and the
+// codec's) are dropped at the start and pushed out with silence at the end, so that the output
+// is time-aligned with the input and holds exactly round(input * output rate / input rate)
+// samples (rounded at each rate change).
 #pragma once
 
 #include <cstdint>
@@ -45,11 +47,11 @@ class Chain {
   Chain(const Chain&) = delete;
   Chain& operator=(const Chain&) = delete;
 
-  void Process(std::span<const std::int16_t> input, std::vector<std::int16_t>& out);
+  void Process(std::span<const std::int16_t> input, float gain, std::vector<std::int16_t>& out);
   void Finish(std::vector<std::int16_t>& out);
 
  private:
-  void RunBlock(std::span<const std::int16_t> block, std::vector<std::int16_t>& out);
+  void RunBlock(std::span<const float> block, std::vector<std::int16_t>& out);
   // Takes the new samples in work_ through the level stage and the codec.
   void Forward(std::vector<std::int16_t>& out);
   // Codes every whole frame waiting in conditioned_ (raw: passes everything on).
@@ -72,13 +74,13 @@ class Chain {
   bool finished_ = false;
   std::size_t block_size_;  // input samples per block
 
-  std::vector<std::int16_t> pending_;  // input short of a whole block
-  std::unique_ptr<Resampler<std::int16_t>> to_work_;
+  std::vector<float> pending_;  // input, with its gain, short of a whole block
+  std::unique_ptr<Resampler> to_work_;
   std::vector<float> work_;  // one block at the work rate
   Conditioner conditioner_;
   std::vector<std::int16_t> conditioned_;  // 16-bit samples short of a whole codec frame
   std::vector<float> decoded_;             // one decoded frame
-  std::unique_ptr<Resampler<float>> to_output_;
+  std::unique_ptr<Resampler> to_output_;
   std::vector<float> resampled_;
   std::optional<PeakLimiter> output_limiter_;
 

@@ -7,7 +7,7 @@ namespace msc::audio {
 namespace {
 
 // Gain in dB per volume step: 4.5 dB a step below 5 (volume 1 is 18 dB down, quiet but
-// audible), 2 dB a step above it, where the limiter takes the peaks.
+// audible), 2 dB a step above it, where the limiter takes more and more of the peaks.
 constexpr double kStepDownDb = 4.5;
 constexpr double kStepUpDb = 2.0;
 constexpr int kUnityVolume = 5;
@@ -36,12 +36,10 @@ PeakLimiter LoudLimiter(int sample_rate, double ceiling_db) {
 }
 
 Conditioner::Conditioner(int sample_rate, int volume, bool background, double ceiling_db)
-    : gain_(static_cast<float>(VolumeGain(volume))) {
+    : gain_(static_cast<float>(VolumeGain(volume))),
+      limiter_(LoudLimiter(sample_rate, ceiling_db)) {
   if (background) {
     bed_.emplace(sample_rate);
-  }
-  if (gain_ > 1.0f) {
-    limiter_.emplace(LoudLimiter(sample_rate, ceiling_db));
   }
 }
 
@@ -54,9 +52,7 @@ void Conditioner::Run(std::span<float> samples, std::vector<std::int16_t>& out) 
       sample *= gain_;
     }
   }
-  if (limiter_) {
-    limiter_->Run(samples);
-  }
+  limiter_.Run(samples);
   const std::size_t old_size = out.size();
   out.resize(old_size + samples.size());
   std::transform(samples.begin(), samples.end(),

@@ -1,6 +1,5 @@
-// The level stage, at the work rate (the codec's, or the delivered rate for raw): the volume's
-// gain, the background bed under the voice, the limiter when the gain is above 1, and the
-// rounding to 16 bits.
+// The level stage, at the work rate (the codec's, or the delivered rate for raw): the background
+// bed under the levelled voice, the volume's gain, the limiter, and the rounding to 16 bits.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +12,11 @@
 
 namespace msc::audio {
 
-// The gain of a volume setting 0..10 (clamped), as a factor: 0 at 0, 1 at 5, +10 dB at 10.
+// The gain of a volume setting 0..10 (clamped), as a factor: 0 at 0, 1 at 5 (the voice at its
+// calibrated level), +10 dB at 10.
 double VolumeGain(int volume);
 
-// The limiter that keeps a gain above 1 from clipping, at `sample_rate`, holding peaks at
+// The limiter that keeps the gains from clipping, at `sample_rate`, holding peaks at
 // `ceiling_db` (below full scale).
 PeakLimiter LoudLimiter(int sample_rate, double ceiling_db);
 
@@ -33,11 +33,11 @@ inline std::int16_t SaturateToSample(float value) {
 
 class Conditioner {
  public:
-  // Above unity gain, peaks are held at `ceiling_db`.
+  // Peaks are held at `ceiling_db`.
   Conditioner(int sample_rate, int volume, bool background, double ceiling_db);
 
-  // Samples by which the output lags the input (the limiter's look-ahead; 0 without it).
-  int delay() const { return limiter_ ? limiter_->delay() : 0; }
+  // Samples by which the output lags the input (the limiter's look-ahead).
+  int delay() const { return limiter_.delay(); }
 
   // Conditions `samples` (16-bit units; overwritten as scratch) and appends the 16-bit result
   // to `out`.
@@ -46,7 +46,7 @@ class Conditioner {
  private:
   float gain_;
   std::optional<BackgroundBed> bed_;
-  std::optional<PeakLimiter> limiter_;
+  PeakLimiter limiter_;
 };
 
 }  // namespace msc::audio

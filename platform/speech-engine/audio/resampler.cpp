@@ -5,7 +5,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 
 namespace msc::audio {
 namespace {
@@ -42,16 +41,9 @@ std::int64_t ConvertedCount(std::int64_t count, int from_rate, int to_rate) {
   return (2 * count * to_rate + from_rate) / (2 * static_cast<std::int64_t>(from_rate));
 }
 
-template <typename Sample>
-Resampler<Sample>::Resampler(int input_rate, int output_rate, ResamplerQuality quality)
+Resampler::Resampler(int input_rate, int output_rate, ResamplerQuality quality)
     : ratio_(static_cast<double>(output_rate) / input_rate) {
-  soxr_io_spec_t io =
-      soxr_io_spec(std::is_same_v<Sample, float> ? SOXR_FLOAT32_I : SOXR_INT16_I, SOXR_FLOAT32_I);
-  if constexpr (!std::is_same_v<Sample, float>) {
-    // libsoxr reads 16-bit input as fractions of full scale; scaled back, the float output
-    // keeps 16-bit units.
-    io.scale = 32768.0;
-  }
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   const soxr_quality_spec_t recipe = soxr_quality_spec(Recipe(quality), 0);
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
   soxr_error_t error = nullptr;
@@ -62,25 +54,21 @@ Resampler<Sample>::Resampler(int input_rate, int output_rate, ResamplerQuality q
   }
 }
 
-template <typename Sample>
-Resampler<Sample>::~Resampler() {
+Resampler::~Resampler() {
   soxr_delete(soxr_);
 }
 
-template <typename Sample>
-void Resampler<Sample>::Process(std::span<const Sample> input, std::vector<float>& out) {
+void Resampler::Process(std::span<const float> input, std::vector<float>& out) {
   if (!input.empty()) {
     Run(input.data(), input.size(), out);
   }
 }
 
-template <typename Sample>
-void Resampler<Sample>::Flush(std::vector<float>& out) {
+void Resampler::Flush(std::vector<float>& out) {
   Run(nullptr, 0, out);
 }
 
-template <typename Sample>
-void Resampler<Sample>::Run(const Sample* input, std::size_t count, std::vector<float>& out) {
+void Resampler::Run(const float* input, std::size_t count, std::vector<float>& out) {
   // libsoxr writes straight into the tail of `out`. It is called again while it leaves input
   // unread or fills all the room it was given; at the end of the stream, until it gives nothing.
   std::size_t consumed = 0;
@@ -106,13 +94,6 @@ void Resampler<Sample>::Run(const Sample* input, std::size_t count, std::vector<
     }
   }
 }
-
-template class Resampler<std::int16_t>;
-template class Resampler<float>;
-
-}  // namespace msc::audio
-
-namespace msc::audio {
 
 const void* AddressInResamplingLibrary() {
   return reinterpret_cast<const void*>(&soxr_create);

@@ -1,6 +1,6 @@
-// A streaming sample-rate converter for one mono channel, built on libsoxr. Input is 16-bit
-// samples or floats in 16-bit units; output is floats in 16-bit units, so that the stages after
-// it can still mix and limit before rounding. The output is time-aligned with the input:
+// A streaming sample-rate converter for one mono channel, built on libsoxr. Input and output are
+// floats in 16-bit units, beyond full scale where a gain put them, so that the stages after it
+// can still mix and limit before rounding. The output is time-aligned with the input:
 // libsoxr drops its own filter delay, and after Flush the total output is
 // round(input * out / in).
 #pragma once
@@ -27,7 +27,6 @@ enum class ResamplerQuality {
 // samples, once flushed: count itself when the rates match.
 std::int64_t ConvertedCount(std::int64_t count, int from_rate, int to_rate);
 
-template <typename Sample>  // the input's sample type: std::int16_t or float
 class Resampler {
  public:
   Resampler(int input_rate, int output_rate, ResamplerQuality quality);
@@ -36,19 +35,16 @@ class Resampler {
   Resampler& operator=(const Resampler&) = delete;
 
   // Appends to `out` the output that these input samples complete.
-  void Process(std::span<const Sample> input, std::vector<float>& out);
+  void Process(std::span<const float> input, std::vector<float>& out);
   // Ends the input and appends everything still held back.
   void Flush(std::vector<float>& out);
 
  private:
   // One call into libsoxr; `input` null ends the stream.
-  void Run(const Sample* input, std::size_t count, std::vector<float>& out);
+  void Run(const float* input, std::size_t count, std::vector<float>& out);
 
   soxr* soxr_ = nullptr;
   double ratio_;
 };
-
-extern template class Resampler<std::int16_t>;
-extern template class Resampler<float>;
 
 }  // namespace msc::audio

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <variant>
@@ -43,6 +44,15 @@ void AppendLittleEndian(std::span<const std::int16_t> samples, std::vector<std::
       out[start + 2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
     }
   }
+}
+
+// The audio stage's gain for an utterance: the voice's calibrated level and the loudness that
+// markup asks for. eSpeak NG speaks at an amplitude that never clips; the loudness is set after
+// it, where the limiter holds the peaks.
+float StageGain(const Utterance& utterance) {
+  return static_cast<float>(
+      std::pow(10.0, LevelOf(*utterance.voice, utterance.language).gain_db / 20.0) *
+      utterance.prosody.volume);
 }
 
 }  // namespace
@@ -102,13 +112,13 @@ int Session::PutText(std::string_view bytes) {
   return QTTS_OK;
 }
 
-bool Session::Feed(std::vector<std::int16_t> samples) {
+bool Session::Feed(std::vector<std::int16_t> samples, float gain) {
   std::lock_guard lock(mutex_);
   if (stopping_) {
     return false;
   }
   input_samples_ += samples.size();
-  input_.push_back(std::move(samples));
+  input_.push_back({std::move(samples), gain});
   last_progress_ = Clock::now();
   // The coder starts at once on the first samples, so that the first piece comes quickly; after
   // that it is woken for batches, which saves a thread switch per small chunk.
@@ -146,7 +156,8 @@ int Session::SpeakPlan(const SpeechPlan& plan) {
       for (long long left = static_cast<long long>(pause->milliseconds) * rate / 1000; left > 0;
            left -= slice) {
         if (!Feed(std::vector<std::int16_t>(
-                static_cast<std::size_t>(std::min<long long>(left, slice))))) {
+                      static_cast<std::size_t>(std::min<long long>(left, slice))),
+                  1.0f)) {
           break;
         }
       }
@@ -162,6 +173,7 @@ int Session::SpeakPlan(const SpeechPlan& plan) {
     utterance.prosody = item.prosody;
     utterance.speed = parameters_.speed;
     utterance.pause_at_end = next == nullptr || !next->joins_previous;
+    const float gain = StageGain(utterance);
 
     // A run that continues the sentence before it starts at its first sound, not after
     // eSpeak NG's lead-in, so that the two runs read as one sentence.
@@ -175,7 +187,7 @@ int Session::SpeakPlan(const SpeechPlan& plan) {
       if (!samples.empty()) {
         trim_left = 0;
       }
-      return Feed(std::vector<std::int16_t>(samples.begin(), samples.end()));
+      return Feed(std::vector<std::int16_t>(samples.begin(), samples.end()), gain);
     };
     const SynthesizerStatus status = Synthesizer::Speak(utterance, sink);
     if (status == SynthesizerStatus::kStopped) {
@@ -214,7 +226,7 @@ void Session::CodeAll() {
   settings.volume = parameters_.volume;
   audio::AudioPipeline pipeline(settings);
 
-  std::deque<std::vector<std::int16_t>> batch;
+  std::deque<Chunk> batch;
   std::vector<std::int16_t> coded;
   std::vector<std::uint8_t> bytes;
   for (;;) {
@@ -236,8 +248,8 @@ void Session::CodeAll() {
       last = input_done_;
     }
     coded.clear();
-    for (const auto& samples : batch) {
-      pipeline.Process(samples, coded);
+    for (const Chunk& chunk : batch) {
+      pipeline.Process(chunk.samples, coded, chunk.gain);
     }
     batch.clear();
     if (last) {

@@ -60,8 +60,9 @@ class Session {
   int SpeakPlan(const SpeechPlan& plan);  // a QttsResult
   void Code();
   void CodeAll();
-  // Hands synthesizer samples to the coding thread; false once the session is stopping.
-  bool Feed(std::vector<std::int16_t> samples);
+  // Hands synthesizer samples, and the gain the audio stage gives them, to the coding thread;
+  // false once the session is stopping.
+  bool Feed(std::vector<std::int16_t> samples, float gain);
   void FinishSynthesis(int error);
   void StopLocked();
   // The most bytes one piece carries.
@@ -74,7 +75,11 @@ class Session {
   std::mutex mutex_;
   std::condition_variable input_ready_;   // wakes the coding thread
   std::condition_variable output_ready_;  // wakes a waiting GetAudio
-  std::deque<std::vector<std::int16_t>> input_;
+  struct Chunk {
+    std::vector<std::int16_t> samples;
+    float gain = 1.0f;
+  };
+  std::deque<Chunk> input_;
   std::size_t input_samples_ = 0;  // samples in input_
   bool first_batch_taken_ = false;
   bool input_done_ = false;

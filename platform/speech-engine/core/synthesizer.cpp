@@ -187,7 +187,7 @@ SynthesizerStatus Synthesizer::Speak(const Utterance& utterance, const SampleSin
     return SynthesizerStatus::kFailed;
   }
   const int volume =
-      std::clamp(static_cast<int>(std::lround(100 * utterance.prosody.volume)), 0, 200);
+      std::clamp(LevelOf(*utterance.voice, utterance.language).espeak_volume, 0, 200);
   if (espeak_ng_SetParameter(espeakRATE, EspeakRate(utterance), 0) != ENS_OK ||
       espeak_ng_SetParameter(espeakPITCH, EspeakPitch(utterance), 0) != ENS_OK ||
       espeak_ng_SetParameter(espeakRANGE, std::clamp(utterance.voice->range, 0, 100), 0) !=

@@ -16,28 +16,51 @@ using enum Gender;
 using enum Age;
 
 // No two voices of one engine share language, variant and pitch. Dialect speakers without an
-// eSpeak NG dialect speak Mandarin, each with a timbre of their own.
+// eSpeak NG dialect speak Mandarin, each with a timbre of their own. The second line of a voice
+// is how it speaks Mandarin, Cantonese and English: eSpeak NG's amplitude, which puts its peaks
+// about 6 dB under full scale on the loudness benchmark's sentences, and the stage's gain that
+// puts the speech at -18 dBFS active level at volume 5. The languages peak differently
+// (Mandarin's tones highest), so one voice needs a different amplitude for each.
 // clang-format off
 constexpr std::array<Voice, 19> kVoices = {{
-    {kChineseEngine, "xiaoyan", "Xiaoyan, young woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f2", 56, 60, 100},
-    {kChineseEngine, "xiaoyu", "Xiaoyu, young man", kMandarin, kMale, kYoung, kMandarinVoice, "m3", 48, 50, 100},
-    {kEnglishEngine, "Catherine", "Catherine, young woman", kEnglish, kFemale, kYoung, kBritishVoice, "f4", 55, 60, 100},
-    {kEnglishEngine, "henry", "Henry, young man", kEnglish, kMale, kYoung, kBritishVoice, "m1", 48, 50, 100},
-    {kPersonalisedEngine, "vixm", "Xiaomei, Cantonese woman", kCantonese, kFemale, kYoung, kCantoneseVoice, "f2", 55, 60, 100},
-    {kPersonalisedEngine, "vixl", "Xiaoli, Taiwanese Mandarin woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f4", 58, 70, 96},
-    {kPersonalisedEngine, "vixr", "Xiaorong, Sichuanese woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f1", 54, 65, 104},
-    {kPersonalisedEngine, "vixyun", "Xiaoyun, Northeastern woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f3", 50, 75, 104},
-    {kPersonalisedEngine, "vixk", "Xiaokun, Henanese man", kMandarin, kMale, kYoung, kMandarinVoice, "m2", 46, 55, 100},
-    {kPersonalisedEngine, "vixqiang", "Xiaoqiang, Hunanese man", kMandarin, kMale, kYoung, kMandarinVoice, "m6", 50, 60, 104},
-    {kPersonalisedEngine, "vixying", "Xiaoying, Shaanxi woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f1", 60, 55, 98},
-    {kPersonalisedEngine, "vixq", "Xiaoqin, young woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f2", 56, 60, 100},
-    {kPersonalisedEngine, "vixf", "Xiaofeng, young man", kMandarin, kMale, kYoung, kMandarinVoice, "m3", 48, 50, 100},
-    {kPersonalisedEngine, "vinn", "Nannan, girl", kMandarin, kFemale, kChild, kMandarinVoice, "f5", 92, 70, 100},
-    {kPersonalisedEngine, "vixjia", "Xiaojia, teenage girl", kMandarin, kFemale, kTeen, kMandarinVoice, "f4", 88, 65, 102},
-    {kPersonalisedEngine, "vitch", "Tianchang, young woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f3", 58, 55, 100},
-    {kPersonalisedEngine, "vils", "Laosun, old man", kMandarin, kMale, kOld, kMandarinVoice, "m7", 18, 35, 88},
-    {kPersonalisedEngine, "viterry", "Terry, young woman, English", kEnglish, kFemale, kYoung, kAmericanVoice, "f3", 52, 60, 100},
-    {kPersonalisedEngine, "viyping", "Yanping, expressive woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f2", 60, 95, 100},
+    {kChineseEngine, "xiaoyan", "Xiaoyan, young woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f2", 56, 60, 100,
+     {{{37, +7.8}, {47, +5.9}, {53, +6.3}}}},
+    {kChineseEngine, "xiaoyu", "Xiaoyu, young man", kMandarin, kMale, kYoung, kMandarinVoice, "m3", 48, 50, 100,
+     {{{43, +9.0}, {43, +9.7}, {60, +7.9}}}},
+    {kEnglishEngine, "Catherine", "Catherine, young woman", kEnglish, kFemale, kYoung, kBritishVoice, "f4", 55, 60, 100,
+     {{{37, +8.4}, {46, +6.4}, {61, +4.7}}}},
+    {kEnglishEngine, "henry", "Henry, young man", kEnglish, kMale, kYoung, kBritishVoice, "m1", 48, 50, 100,
+     {{{39, +11.5}, {47, +10.4}, {61, +8.4}}}},
+    {kPersonalisedEngine, "vixm", "Xiaomei, Cantonese woman", kCantonese, kFemale, kYoung, kCantoneseVoice, "f2", 55, 60, 100,
+     {{{38, +7.8}, {48, +5.7}, {48, +7.3}}}},
+    {kPersonalisedEngine, "vixl", "Xiaoli, Taiwanese Mandarin woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f4", 58, 70, 96,
+     {{{37, +8.2}, {48, +5.9}, {53, +6.0}}}},
+    {kPersonalisedEngine, "vixr", "Xiaorong, Sichuanese woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f1", 54, 65, 104,
+     {{{36, +9.0}, {50, +6.0}, {54, +7.1}}}},
+    {kPersonalisedEngine, "vixyun", "Xiaoyun, Northeastern woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f3", 50, 75, 104,
+     {{{43, +9.1}, {53, +7.2}, {58, +6.8}}}},
+    {kPersonalisedEngine, "vixk", "Xiaokun, Henanese man", kMandarin, kMale, kYoung, kMandarinVoice, "m2", 46, 55, 100,
+     {{{45, +10.6}, {45, +11.1}, {63, +9.5}}}},
+    {kPersonalisedEngine, "vixqiang", "Xiaoqiang, Hunanese man", kMandarin, kMale, kYoung, kMandarinVoice, "m6", 50, 60, 104,
+     {{{41, +9.5}, {41, +10.3}, {58, +8.6}}}},
+    {kPersonalisedEngine, "vixying", "Xiaoying, Shaanxi woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f1", 60, 55, 98,
+     {{{36, +8.6}, {49, +6.0}, {56, +6.6}}}},
+    {kPersonalisedEngine, "vixq", "Xiaoqin, young woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f2", 56, 60, 100,
+     {{{37, +7.8}, {48, +5.6}, {53, +6.3}}}},
+    {kPersonalisedEngine, "vixf", "Xiaofeng, young man", kMandarin, kMale, kYoung, kMandarinVoice, "m3", 48, 50, 100,
+     {{{43, +9.0}, {43, +9.7}, {61, +7.9}}}},
+    {kPersonalisedEngine, "vinn", "Nannan, girl", kMandarin, kFemale, kChild, kMandarinVoice, "f5", 92, 70, 100,
+     {{{45, +6.1}, {59, +3.5}, {65, +4.9}}}},
+    {kPersonalisedEngine, "vixjia", "Xiaojia, teenage girl", kMandarin, kFemale, kTeen, kMandarinVoice, "f4", 88, 65, 102,
+     {{{38, +7.0}, {53, +3.6}, {52, +5.3}}}},
+    {kPersonalisedEngine, "vitch", "Tianchang, young woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f3", 58, 55, 100,
+     {{{44, +8.2}, {50, +7.4}, {58, +6.9}}}},
+    {kPersonalisedEngine, "vils", "Laosun, old man", kMandarin, kMale, kOld, kMandarinVoice, "m7", 18, 35, 88,
+     {{{36, +10.8}, {51, +7.9}, {54, +8.9}}}},
+    {kPersonalisedEngine, "viterry", "Terry, young woman, English", kEnglish, kFemale, kYoung, kAmericanVoice, "f3", 52, 60, 100,
+     {{{42, +8.9}, {51, +7.2}, {63, +6.0}}}},
+    {kPersonalisedEngine, "viyping", "Yanping, expressive woman", kMandarin, kFemale, kYoung, kMandarinVoice, "f2", 60, 95, 100,
+     {{{37, +7.6}, {46, +5.8}, {52, +6.0}}}},
 }};
 // clang-format on
 

@@ -47,7 +47,7 @@ double Measure(const PipelineSettings& settings, const ChainTuning& tuning,
     const double start = ProcessorSeconds();
     Chain chain(settings, tuning);
     for (std::size_t at = 0; at < input.size(); at += kPiece) {
-      chain.Process(input.subspan(at, std::min(kPiece, input.size() - at)), out);
+      chain.Process(input.subspan(at, std::min(kPiece, input.size() - at)), 1.0f, out);
     }
     chain.Finish(out);
     best = std::min(best, ProcessorSeconds() - start);

@@ -164,11 +164,12 @@ std::vector<std::size_t> RandomPieces(unsigned seed, std::size_t count, std::siz
 class ChunkingTest : public ::testing::TestWithParam<Codec> {};
 
 TEST_P(ChunkingTest, SameOutputHoweverTheInputIsCut) {
-  // Everything on: the bed, both limiters, the codec, both resamplers.
+  // Everything on: an input gain, the bed, both limiters, the codec, both resamplers.
   PipelineSettings settings = With(GetParam(), DefaultLevel(GetParam()), 16000, 10);
   settings.background = true;
+  constexpr float kGain = 2.5f;
   const std::vector<std::int16_t>& speech = SpeechSample();
-  const std::vector<std::int16_t> whole = RunPipeline(settings, speech);
+  const std::vector<std::int16_t> whole = RunPipeline(settings, speech, {}, kGain);
   ASSERT_FALSE(whole.empty());
 
   const std::vector<std::vector<std::size_t>> cuts = {
@@ -180,10 +181,10 @@ TEST_P(ChunkingTest, SameOutputHoweverTheInputIsCut) {
       RandomPieces(8, 64, 50),
   };
   for (std::size_t i = 0; i < cuts.size(); ++i) {
-    EXPECT_EQ(RunPipeline(settings, speech, cuts[i]), whole) << "cut " << i;
+    EXPECT_EQ(RunPipeline(settings, speech, cuts[i], kGain), whole) << "cut " << i;
   }
   // A second instance of the same settings, made after the first, starts from the same state.
-  EXPECT_EQ(RunPipeline(settings, speech), whole);
+  EXPECT_EQ(RunPipeline(settings, speech, {}, kGain), whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, ChunkingTest, ::testing::ValuesIn(AllCodecs()),
@@ -242,7 +243,7 @@ TEST_P(EdgeStreamTest, CallsAfterFinishChangeNothing) {
   EXPECT_EQ(out, finished);
 }
 
-TEST_P(EdgeStreamTest, FullScaleSquareWavesKeepTheirLengthAndAreLimitedWhenLoud) {
+TEST_P(EdgeStreamTest, FullScaleSquareWavesKeepTheirLengthAndAreLimited) {
   // A 100 Hz square wave between the two extremes: the resampler rings past full scale on every
   // edge and the codecs overshoot too. (That nothing wraps is checked on the raw path, where
   // the waveform survives; see the volume tests.)
@@ -251,10 +252,9 @@ TEST_P(EdgeStreamTest, FullScaleSquareWavesKeepTheirLengthAndAreLimitedWhenLoud)
     const std::vector<std::int16_t> out =
         RunPipeline(With(GetParam(), MaxLevel(GetParam()), 16000, volume), square);
     EXPECT_EQ(out.size(), 16000u) << "volume " << volume;
-    if (volume == 10) {
-      EXPECT_TRUE(std::none_of(out.begin(), out.end(),
-                               [](std::int16_t s) { return s == 32767 || s == -32768; }));
-    }
+    EXPECT_TRUE(std::none_of(out.begin(), out.end(),
+                             [](std::int16_t s) { return s == 32767 || s == -32768; }))
+        << "volume " << volume;
   }
 }
 

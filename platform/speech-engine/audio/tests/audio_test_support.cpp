@@ -73,15 +73,15 @@ const std::vector<std::int16_t>& SpeechSample() {
 
 std::vector<std::int16_t> RunPipeline(const PipelineSettings& settings,
                                       std::span<const std::int16_t> input,
-                                      std::span<const std::size_t> pieces) {
+                                      std::span<const std::size_t> pieces, float gain) {
   AudioPipeline pipeline(settings);
   std::vector<std::int16_t> out;
   if (pieces.empty()) {
-    pipeline.Process(input, out);
+    pipeline.Process(input, out, gain);
   } else {
     for (std::size_t i = 0; !input.empty(); ++i) {
       const std::size_t size = std::min(pieces[i % pieces.size()], input.size());
-      pipeline.Process(input.first(size), out);
+      pipeline.Process(input.first(size), out, gain);
       input = input.subspan(size);
     }
   }

@@ -19,10 +19,13 @@ inline constexpr int kSpeechRate = 22050;
 const std::vector<std::int16_t>& SpeechSample();
 
 // Runs a fresh pipeline over `input`, in pieces of the given sizes (repeated while input is
-// left; all at once when empty), and finishes it.
+// left; all at once when empty), each with `gain`, and finishes it.
 std::vector<std::int16_t> RunPipeline(const PipelineSettings& settings,
                                       std::span<const std::int16_t> input,
-                                      std::span<const std::size_t> pieces = {});
+                                      std::span<const std::size_t> pieces = {}, float gain = 1.0f);
+
+// The highest magnitude the limiters let through: 1 dB under full scale, rounded.
+inline constexpr int kCeilingSample = 29204;
 
 // A square wave at `hz` between +32767 and -32768, at the speech sample's rate.
 std::vector<std::int16_t> SquareWave(int hz, double seconds);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/audio_pipeline.h"
+#include "audio/speech_level.h"
 #include "audio_test_support.h"
 
 namespace msc::audio {
@@ -45,11 +46,14 @@ std::vector<std::int16_t> BedInAPause(const PipelineSettings& settings, int seco
 
 class PauseTest : public ::testing::TestWithParam<std::tuple<Codec, int>> {};
 
-TEST_P(PauseTest, BedIsHeard20To30DbUnderTheVoice) {
+TEST_P(PauseTest, BedIsHeard20To30DbUnderTheLevelledVoice) {
   const auto [codec, rate] = GetParam();
   PipelineSettings voice = WithBed(codec, rate);
   voice.background = false;
-  const double speech_db = LevelDb(RunPipeline(voice, SpeechSample()));
+  // The speech as a session delivers it at volume 5: at -18 dBFS active speech level.
+  const double active_db = MeasureSpeechLevel(SpeechSample(), kSpeechRate).active_db;
+  const auto gain = static_cast<float>(std::pow(10.0, (-18.0 - active_db) / 20.0));
+  const double speech_db = LevelDb(RunPipeline(voice, SpeechSample(), {}, gain));
   const double bed_db = LevelDb(BedInAPause(WithBed(codec, rate), 3));
   EXPECT_GE(speech_db - bed_db, 20.0);
   EXPECT_LE(speech_db - bed_db, 30.0);
@@ -107,6 +111,17 @@ TEST(BedTest, RunsFromTheFirstSampleToTheLast) {
   EXPECT_GT(LevelDb(all.first(160)), pause_db - 20.0) << "the first 10 ms";
   EXPECT_NEAR(LevelDb(all.subspan(bed.size() / 2, stretch)), pause_db, 8.0) << "the middle";
   EXPECT_NEAR(LevelDb(all.last(stretch)), pause_db, 8.0) << "the last 50 ms";
+}
+
+TEST(BedTest, StaysUnderTheLevelledVoiceWhateverTheVoicesOwnGain) {
+  // The input's gain levels the voice; the bed sits under the levelled voice and so takes none
+  // of it, quiet voice or loud.
+  const PipelineSettings settings = WithBed(Codec::kSpeex, 16000);
+  const std::vector<std::int16_t> pause(static_cast<std::size_t>(kSpeechRate), 0);
+  const std::vector<std::int16_t> bed = RunPipeline(settings, pause);
+  for (const float gain : {0.25f, 4.0f}) {
+    EXPECT_EQ(RunPipeline(settings, pause, {}, gain), bed) << gain;
+  }
 }
 
 TEST(BedTest, FollowsTheVolume) {

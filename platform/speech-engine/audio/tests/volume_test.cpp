@@ -1,9 +1,12 @@
-// Volume: silence at 0, the untouched signal at 5, louder at every step, and never clipped.
+// Volume and gain: silence at 0, louder at every step, the input's gain on the samples it came
+// with, and whatever the gains, peaks held 1 dB under full scale and nothing clipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <vector>
 
 #include "audio/audio_pipeline.h"
@@ -65,27 +68,51 @@ TEST_P(VolumeTest, EveryStepIsLouderAndTheTopNeverReachesFullScale) {
 INSTANTIATE_TEST_SUITE_P(Codecs, VolumeTest, ::testing::ValuesIn(test_support::AllCodecs()),
                          [](const auto& info) { return CodecLabel(info.param); });
 
-TEST(UnityVolumeTest, FiveLeavesTheSamplesAloneWhenTheRatesMatch) {
-  // Fed at the delivered rate, the raw path has nothing to change at volume 5: not even the
-  // extremes of the range.
-  std::vector<std::int16_t> input = SpeechSample();
+int Magnitude(std::int16_t sample) {
+  return std::abs(static_cast<int>(sample));
+}
+
+std::vector<std::int16_t> Scaled(std::span<const std::int16_t> samples, double factor) {
+  std::vector<std::int16_t> out(samples.size());
+  std::transform(samples.begin(), samples.end(), out.begin(), [&](std::int16_t s) {
+    return static_cast<std::int16_t>(std::lround(s * factor));
+  });
+  return out;
+}
+
+TEST(UnityVolumeTest, FiveLeavesWhatIsUnderTheCeilingAloneAndHoldsTheRest) {
+  // Fed at the delivered rate, the raw path at volume 5 and unit gain changes nothing that stays
+  // under the ceiling, to the sample; the extremes after it are held under the ceiling, and so
+  // is the limiter's 5 ms ramp down before them.
+  std::vector<std::int16_t> input = Scaled(SpeechSample(), 0.5);
+  const std::size_t quiet = input.size();
+  input.insert(input.end(), 200, 0);
   input.insert(input.end(), {32767, -32768, 32767, 0, -32768, -1, 1});
   for (const int rate : {8000, 16000}) {
     PipelineSettings settings = AtVolume(Codec::kRaw, 5, rate);
     settings.input_rate = rate;
-    EXPECT_EQ(RunPipeline(settings, input), input) << rate;
+    const std::vector<std::int16_t> out = RunPipeline(settings, input);
+    ASSERT_EQ(out.size(), input.size()) << rate;
+    EXPECT_TRUE(
+        std::equal(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(quiet), out.begin()))
+        << rate;
+    EXPECT_LE(
+        Magnitude(*std::max_element(out.begin(), out.end(),
+                                    [](auto a, auto b) { return Magnitude(a) < Magnitude(b); })),
+        test_support::kCeilingSample)
+        << rate;
   }
 }
 
-TEST(UnityVolumeTest, FiveSaturatesWhatTheResamplerLiftsPastFullScale) {
+TEST(UnityVolumeTest, FiveHoldsTheResamplersOvershootUnderTheCeiling) {
   // A full-scale 100 Hz square wave, resampled: the ringing at each edge goes past full scale.
-  // Rounded without saturation those samples would wrap to the other extreme and flip sign.
+  // Nothing may wrap to the other extreme and flip sign, and nothing may reach full scale.
   const std::vector<std::int16_t> square = test_support::SquareWave(100, 1.0);
   for (const int rate : {8000, 16000}) {
     const std::vector<std::int16_t> out = RunPipeline(AtVolume(Codec::kRaw, 5, rate), square);
     ASSERT_EQ(out.size(), static_cast<std::size_t>(rate));
     int flipped = 0;
-    int at_full_scale = 0;
+    int over_the_ceiling = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
       // Position within the period, in half periods: [0, 1) high, [1, 2) low.
       const double phase = std::fmod(static_cast<double>(i) * 200.0 / rate, 2.0);
@@ -93,12 +120,86 @@ TEST(UnityVolumeTest, FiveSaturatesWhatTheResamplerLiftsPastFullScale) {
       if (into_half > 0.1 && into_half < 0.9 && (phase < 1.0) != (out[i] > 0)) {
         ++flipped;
       }
-      at_full_scale += out[i] == 32767 || out[i] == -32768;
+      over_the_ceiling += Magnitude(out[i]) > test_support::kCeilingSample;
     }
     EXPECT_EQ(flipped, 0) << rate;
-    EXPECT_GT(at_full_scale, 0) << rate << ": the overshoot should have been saturated";
+    EXPECT_EQ(over_the_ceiling, 0) << rate;
   }
 }
+
+TEST(InputGainTest, BelongsToTheSamplesItCameWith) {
+  // Two stretches of speech, the first at unit gain and the second silenced by its gain: the
+  // output follows the input exactly until the cut and is silent after it, to the sample.
+  const std::vector<std::int16_t> speech = Scaled(SpeechSample(), 0.5);
+  const std::size_t cut = speech.size() / 2 + 37;  // not on a block boundary
+  const std::span<const std::int16_t> all(speech);
+  for (const int rate : {8000, 16000}) {
+    PipelineSettings settings = AtVolume(Codec::kRaw, 5, rate);
+    settings.input_rate = rate;
+    AudioPipeline pipeline(settings);
+    std::vector<std::int16_t> out;
+    pipeline.Process(all.first(cut), out, 1.0f);
+    pipeline.Process(all.subspan(cut), out, 0.0f);
+    pipeline.Finish(out);
+    ASSERT_EQ(out.size(), speech.size()) << rate;
+    EXPECT_TRUE(
+        std::equal(speech.begin(), speech.begin() + static_cast<std::ptrdiff_t>(cut), out.begin()))
+        << rate;
+    EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(cut), out.end(),
+                            [](std::int16_t s) { return s == 0; }))
+        << rate;
+  }
+}
+
+TEST(InputGainTest, ScalesTheLevelBeforeTheVolume) {
+  // Speech at a quarter of its amplitude, lifted back by a gain of 4, sounds as the original.
+  const std::vector<std::int16_t> quarter = Scaled(SpeechSample(), 0.25);
+  for (const Codec codec : {Codec::kRaw, Codec::kSpeex, Codec::kAmrWb}) {
+    for (const int volume : {1, 5}) {
+      const double original = LevelDb(RunPipeline(AtVolume(codec, volume), SpeechSample()));
+      const double lifted = LevelDb(RunPipeline(AtVolume(codec, volume), quarter, {}, 4.0f));
+      EXPECT_NEAR(lifted, original, 0.1) << CodecLabel(codec) << " at volume " << volume;
+    }
+  }
+}
+
+TEST(InputGainTest, NoNumberOrBelowZeroSilences) {
+  const float kBadGains[] = {0.0f,
+                             -1.0f,
+                             -0.0f,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::infinity()};
+  for (const Codec codec : {Codec::kRaw, Codec::kSpeex}) {
+    for (const float gain : kBadGains) {
+      const std::vector<std::int16_t> out =
+          RunPipeline(AtVolume(codec, 10), SpeechSample(), {}, gain);
+      EXPECT_EQ(out.size(), RunPipeline(AtVolume(codec, 10), SpeechSample()).size()) << gain;
+      EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::int16_t s) { return s == 0; }))
+          << CodecLabel(codec) << " with gain " << gain;
+    }
+  }
+}
+
+class GainCeilingTest : public ::testing::TestWithParam<Codec> {};
+
+TEST_P(GainCeilingTest, NoGainAndNoVolumeLiftsAPeakPastIt) {
+  // The gains that level a quiet voice, and markup's loudest on top of them, at every volume
+  // that sounds: the codecs overshoot and the resamplers ring, and still nothing passes 1 dB
+  // under full scale.
+  for (const float gain : {1.0f, 4.0f, 16.0f}) {
+    for (const int volume : {1, 5, 10}) {
+      const std::vector<std::int16_t> out =
+          RunPipeline(AtVolume(GetParam(), volume), SpeechSample(), {}, gain);
+      const int peak = Magnitude(*std::max_element(
+          out.begin(), out.end(), [](auto a, auto b) { return Magnitude(a) < Magnitude(b); }));
+      EXPECT_LE(peak, test_support::kCeilingSample) << "gain " << gain << ", volume " << volume;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, GainCeilingTest, ::testing::ValuesIn(test_support::AllCodecs()),
+                         [](const auto& info) { return CodecLabel(info.param); });
 
 }  // namespace
 }  // namespace msc::audio
