@@ -5,8 +5,6 @@
 
 namespace msc::chinese {
 
-namespace {
-
 reading::Pause PauseOf(std::string_view silent) {
   reading::Pause pause = reading::Pause::kNone;
   for (std::size_t pos = 0; pos < silent.size();) {
@@ -37,8 +35,6 @@ reading::Pause PauseOf(std::string_view silent) {
   }
   return pause;
 }
-
-}  // namespace
 
 std::vector<ReadToken> ReadChineseWords(const Lexicon& lexicon, std::string_view /*line_utf8*/,
                                         std::span<const NormalisedSpan> spans, Language language) {

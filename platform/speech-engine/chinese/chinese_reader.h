@@ -32,6 +32,10 @@ struct ReadToken {
   bool digit_by_digit = false;  // the span's flag
 };
 
+// The pause that punctuation calls for: a sentence mark (。！？ . ! ?) a sentence pause, a clause
+// mark (，、；： , ; :) a phrase pause, anything else none.
+reading::Pause PauseOf(std::string_view silent_text);
+
 // Tokens for the kHan and kRewritten spans of one line, in order. kEnglish and kSilent spans give
 // none, but a kSilent span with a clause mark (，、；：) or a sentence mark (。！？, and their
 // ASCII forms) sets the pause after the token just before it, when nothing else came between. A
