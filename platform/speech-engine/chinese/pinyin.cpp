@@ -418,8 +418,9 @@ std::span<const std::string_view> PinyinSyllables() {
 }
 
 bool TakesErhua(std::string_view base) {
-  return base != "er" && base != "m" && base != "n" && base != "ng" && base != "hm" &&
-         base != "hng" && FindBase(base).has_value();
+  // e with erhua would be spelled er, which is 儿 itself.
+  return base != "e" && base != "er" && base != "m" && base != "n" && base != "ng" &&
+         base != "hm" && base != "hng" && FindBase(base).has_value();
 }
 
 std::optional<PinyinSyllable> ParsePinyinSyllable(std::string_view spelling) {

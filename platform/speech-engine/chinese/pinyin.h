@@ -29,8 +29,8 @@ struct PinyinSyllable {
 // interjections m, n, ng, hm and hng.
 std::span<const std::string_view> PinyinSyllables();
 
-// True when `base` (without "r" or tone) may take erhua: every syllable but er itself and the
-// interjections without a vowel (m, n, ng, hm, hng).
+// True when `base` (without "r" or tone) may take erhua: every syllable but er itself, e (whose
+// erhua would be spelled er) and the interjections without a vowel (m, n, ng, hm, hng).
 bool TakesErhua(std::string_view base);
 
 // Reads one syllable in the engine's spelling (lower-case, tone digit 1-5 at the end, "r" before
