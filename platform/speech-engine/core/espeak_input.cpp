@@ -339,42 +339,73 @@ std::string_view PunctuationAfter(Pause pause) {
   return "";
 }
 
-// Writes clauses of phoneme input: a [[…]] block of words, then the clause's punctuation.
-class ClauseWriter {
+// eSpeak NG reads a clause into a buffer of 800 bytes and ends the clause early when it fills:
+// past about 720 bytes the rest of a [[…]] block would be read as text. A block is kept well
+// below that and cut where it would grow beyond.
+constexpr std::size_t kMaxBlockBytes = 480;
+
+// Writes phoneme input: for each clause a [[…]] block of words, then the clause's punctuation.
+// A clause too long for one block goes on in the next input, which eSpeak NG is given apart, so
+// that it starts reading phonemes afresh.
+class PhonemeWriter {
  public:
-  void AddWord(std::string word) {
-    if (!word.empty()) {
-      words_.push_back(std::move(word));
+  // Adds a syllable's phonemes, starting a new word or going on with the last one; cuts the
+  // block first when the syllable does not fit.
+  void Add(std::string_view syllable, bool starts_word) {
+    const std::size_t space = block_.empty() || !starts_word ? 0 : 1;
+    if (!block_.empty() && block_.size() + space + syllable.size() > kMaxBlockBytes) {
+      Cut();
     }
+    if (!block_.empty() && starts_word) {
+      block_.push_back(' ');
+    }
+    block_.append(syllable);
+  }
+
+  // Ends the block and the input here, in the middle of a clause.
+  void Cut() {
+    if (block_.empty()) {
+      return;
+    }
+    WriteBlock();
+    inputs_.push_back(std::move(input_));
+    input_.clear();
   }
 
   // Ends the clause with the pause after its last token; a clause with nothing to say writes
   // nothing, but a sentence end it carries is not lost.
   void EndClause(Pause pause) {
-    if (words_.empty()) {
-      if (pause == Pause::kSentence && !out_.empty() && out_.back() == ',') {
-        out_.back() = '.';
+    if (block_.empty()) {
+      if (pause == Pause::kSentence && input_.ends_with(',')) {
+        input_.back() = '.';
       }
       return;
     }
-    if (!out_.empty()) {
-      out_.push_back(' ');
-    }
-    out_ += "[[";
-    for (std::size_t i = 0; i < words_.size(); ++i) {
-      out_ += i == 0 ? "" : " ";
-      out_ += words_[i];
-    }
-    out_ += "]]";
-    out_ += PunctuationAfter(pause);
-    words_.clear();
+    WriteBlock();
+    input_ += PunctuationAfter(pause);
   }
 
-  std::string Finish() && { return std::move(out_); }
+  std::vector<std::string> Finish() && {
+    if (!input_.empty()) {
+      inputs_.push_back(std::move(input_));
+    }
+    return std::move(inputs_);
+  }
 
  private:
-  std::vector<std::string> words_;
-  std::string out_;
+  void WriteBlock() {
+    if (!input_.empty()) {
+      input_.push_back(' ');
+    }
+    input_ += "[[";
+    input_ += block_;
+    input_ += "]]";
+    block_.clear();
+  }
+
+  std::string block_;
+  std::string input_;
+  std::vector<std::string> inputs_;
 };
 
 std::vector<Syllable> MandarinSyllables(const Token& token) {
@@ -392,36 +423,57 @@ std::vector<Syllable> MandarinSyllables(const Token& token) {
   return syllables;
 }
 
-std::string RenderMandarin(std::span<const Token> tokens) {
-  ClauseWriter writer;
-  // The syllables of the clause's tokens, so that a third tone knows what follows it across
-  // words.
-  std::vector<std::vector<Syllable>> words;
-  const auto flush = [&](Pause pause) {
-    for (std::size_t w = 0; w < words.size(); ++w) {
-      std::string word;
-      for (std::size_t s = 0; s < words[w].size(); ++s) {
-        const Syllable* next = s + 1 < words[w].size() ? &words[w][s + 1]
-                               : w + 1 < words.size()  ? &words[w + 1].front()
-                                                       : nullptr;
-        AppendMandarin(words[w][s], StressOf(s, words[w].size()),
-                       next != nullptr && next->tone == 3, word);
-      }
-      writer.AddWord(std::move(word));
+// A syllable of a clause with its place in its word.
+struct Placed {
+  Syllable syllable;
+  Stress stress = Stress::kNone;
+  bool starts_word = false;
+};
+
+// Writes a Mandarin clause. A third tone before another syllable of the clause is written 21
+// when that syllable is a third tone too, or stands after a cut, where eSpeak NG does not see it
+// and would leave the tone whole.
+void WriteMandarinClause(const std::vector<Placed>& clause, Pause pause, PhonemeWriter& writer) {
+  // Where the blocks are cut, reckoned with the longest spelling of each syllable.
+  std::vector<bool> cut_before(clause.size() + 1, false);
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < clause.size(); ++i) {
+    std::string longest;
+    AppendMandarin(clause[i].syllable, clause[i].stress, false, longest);
+    const std::size_t bytes = longest.size() + (size > 0 ? 1 : 0);
+    if (size > 0 && size + bytes > kMaxBlockBytes) {
+      cut_before[i] = true;
+      size = 0;
     }
-    words.clear();
-    writer.EndClause(pause);
-  };
+    size += longest.size() + (size > 0 ? 1 : 0);
+  }
+  for (std::size_t i = 0; i < clause.size(); ++i) {
+    if (cut_before[i]) {
+      writer.Cut();
+    }
+    const bool low_third =
+        i + 1 < clause.size() && (clause[i + 1].syllable.tone == 3 || cut_before[i + 1]);
+    std::string text;
+    AppendMandarin(clause[i].syllable, clause[i].stress, low_third, text);
+    writer.Add(text, clause[i].starts_word);
+  }
+  writer.EndClause(pause);
+}
+
+std::vector<std::string> RenderMandarin(std::span<const Token> tokens) {
+  PhonemeWriter writer;
+  std::vector<Placed> clause;
   for (const Token& token : tokens) {
-    std::vector<Syllable> syllables = MandarinSyllables(token);
-    if (!syllables.empty()) {
-      words.push_back(std::move(syllables));
+    const std::vector<Syllable> syllables = MandarinSyllables(token);
+    for (std::size_t s = 0; s < syllables.size(); ++s) {
+      clause.push_back({syllables[s], StressOf(s, syllables.size()), s == 0});
     }
     if (token.pause_after != Pause::kNone) {
-      flush(token.pause_after);
+      WriteMandarinClause(clause, token.pause_after, writer);
+      clause.clear();
     }
   }
-  flush(Pause::kNone);
+  WriteMandarinClause(clause, Pause::kNone, writer);
   return std::move(writer).Finish();
 }
 
@@ -463,14 +515,14 @@ std::optional<std::string> CantonesePhonemes(const chinese::JyutpingSyllable& sy
   return out;
 }
 
-std::string RenderCantonese(std::span<const Token> tokens) {
-  ClauseWriter writer;
+std::vector<std::string> RenderCantonese(std::span<const Token> tokens) {
+  PhonemeWriter writer;
   for (const Token& token : tokens) {
     for (const std::string& spelling : token.spoken) {
       const auto syllable = chinese::ParseJyutpingSyllable(spelling);
       if (syllable) {
-        if (auto phonemes = CantonesePhonemes(*syllable)) {
-          writer.AddWord(std::move(*phonemes));
+        if (const auto phonemes = CantonesePhonemes(*syllable)) {
+          writer.Add(*phonemes, true);
         }
       }
     }
@@ -513,26 +565,27 @@ std::vector<EspeakInput> RenderTokens(std::span<const Token> tokens) {
       ++end;
     }
     const auto run = tokens.subspan(begin, end - begin);
-    EspeakInput input;
-    input.language = language;
+    begin = end;
+    std::vector<std::string> texts;
     switch (language) {
       case Language::kMandarin:
-        input.text = RenderMandarin(run);
-        input.phonemes = true;
+        texts = RenderMandarin(run);
         break;
       case Language::kCantonese:
-        input.text = RenderCantonese(run);
-        input.phonemes = true;
+        texts = RenderCantonese(run);
         break;
       case Language::kEnglish:
-        input.text = RenderEnglish(run);
+        if (std::string text = RenderEnglish(run); !text.empty()) {
+          texts.push_back(std::move(text));
+        }
         break;
     }
-    input.pause_after = run.back().pause_after != Pause::kNone;
-    if (!input.text.empty()) {
-      inputs.push_back(std::move(input));
+    for (std::string& text : texts) {
+      inputs.push_back({language, std::move(text), language != Language::kEnglish, false});
     }
-    begin = end;
+    if (!texts.empty()) {
+      inputs.back().pause_after = run.back().pause_after != Pause::kNone;
+    }
   }
   return inputs;
 }

@@ -15,7 +15,9 @@
 // written initial, stress mark, vowel, tone, coda: nei5 hou2 → [[n'ei5 h'ou2]].
 //
 // A phrase boundary ends the block with ",", a sentence end with "."; eSpeak NG pauses there
-// (about 180 ms and 330 ms at the normal rate) and does not carry tone changes across. English
+// (about 180 ms and 330 ms at the normal rate) and does not carry tone changes across. A clause
+// too long for eSpeak NG to read at once (it would read the rest of a block past about 720 bytes
+// as text) is cut into blocks of at most 480 bytes, each in an input of its own. English
 // tokens are plain text. A syllable that is not the engine's spelling of a syllable of the
 // language is left out: nothing of a token reaches eSpeak NG but the phonemes of its syllables.
 #pragma once
@@ -40,8 +42,8 @@ struct EspeakInput {
   bool operator==(const EspeakInput&) const = default;
 };
 
-// The input for `tokens`, one stretch per run of tokens in one language. Runs with nothing left
-// to say give none.
+// The input for `tokens`: a stretch per run of tokens in one language, or several where a clause
+// is too long for one. Runs with nothing left to say give none.
 std::vector<EspeakInput> RenderTokens(std::span<const reading::Token> tokens);
 
 // The eSpeak NG phonemes of one syllable in the engine's spelling ("dianr3" → "t'iA214r"), as a

@@ -220,6 +220,20 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"小朋友喜欢吃苹果。", "xiao3 peng2 you5|xi3 huan5|chi1|ping2 guo3."},
         SentenceCase{"一点儿", "yi4 dianr3"}, SentenceCase{"妈妈", "ma1 ma5"}));
 
+// A clause longer than eSpeak NG reads at once is still read as phonemes to its end, never as
+// text ("55" read as a number).
+TEST_F(ChineseReadingTest, LongClausesAreSaidWhole) {
+  std::string words;
+  for (int i = 0; i < 150; ++i) {
+    words += "zhong1 guo2|";
+  }
+  const std::vector<Token> tokens = Tokens(words);
+  EXPECT_EQ(SyllablesIn(Synthesizer::Phonemes(tokens, Xiaoyan())), 300);
+  const std::string spoken = Synthesizer::SpokenPhonemes(tokens, Xiaoyan());
+  EXPECT_EQ(SyllablesIn(spoken), 300);
+  EXPECT_EQ(spoken.find("w'u"), std::string::npos) << spoken;
+}
+
 TEST_F(ChineseReadingTest, RomeLastsTwoSyllablesNotThree) {
   const auto mean_seconds = [&](std::initializer_list<const char*> words) {
     double total = 0;

@@ -2,6 +2,7 @@
 // stress and pauses in its phoneme input, and nothing of the tokens but their syllables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -116,6 +117,28 @@ TEST(RenderTokensTest, RunsOfOneLanguageBecomeOneInputEach) {
   EXPECT_EQ(inputs[0], (EspeakInput{Language::kMandarin, "[[w'o21 S;i214X'ua11n]]", true, false}));
   EXPECT_EQ(inputs[1], (EspeakInput{Language::kEnglish, "Python", false, false}));
   EXPECT_EQ(inputs[2], (EspeakInput{Language::kMandarin, "[[piE55nts.h'@35N]].", true, true}));
+}
+
+TEST(RenderTokensTest, LongClausesAreCutIntoInputsEspeakReadsWhole) {
+  // 200 syllables without a pause: ren2 hao3 ren2 hao3 …, every syllable 7 bytes.
+  std::vector<Token> tokens;
+  for (int i = 0; i < 100; ++i) {
+    tokens.push_back(Word({"ren2"}));
+    tokens.push_back(Word({"hao3"}, i == 99 ? Pause::kSentence : Pause::kNone));
+  }
+  const std::vector<EspeakInput> inputs = RenderTokens(tokens);
+  ASSERT_EQ(inputs.size(), 4u);
+  std::size_t syllables = 0;
+  for (const EspeakInput& input : inputs) {
+    EXPECT_LE(input.text.size(), 484u);
+    EXPECT_TRUE(input.text.starts_with("[[")) << input.text;
+    EXPECT_EQ(input.pause_after, &input == &inputs.back());
+    syllables += static_cast<std::size_t>(std::count(input.text.begin(), input.text.end(), '\''));
+  }
+  EXPECT_EQ(syllables, 200u);
+  // A third tone before a cut is low, as eSpeak NG makes it before any syllable that it sees.
+  EXPECT_TRUE(inputs[0].text.ends_with("X'Au21]]")) << inputs[0].text;
+  EXPECT_TRUE(inputs[3].text.ends_with("X'Au214]].")) << inputs[3].text;
 }
 
 TEST(RenderTokensTest, EnglishWordsArePlainTextWithoutCommands) {
