@@ -248,8 +248,8 @@ constexpr std::array<std::string_view, 6> kMandarinTones = {"", "55", "35", "214
 
 // The vowel of a syllable with erhua, by the vowel and nasal of the syllable without it. The
 // everyday pronunciation: a final -n or -i drops before the r (an, ai → a; ian → ia; en, ei → e),
-// -ng drops too, and i, ü and the apical vowel of zhi, zi grow an e before it (ji → jier,
-// yu → yuer, zhi → zher). `glide` puts a j before the vowel, for i.
+// -ng drops too, and i, ü and the apical vowel of zhi, zi grow a schwa before it (jir [tɕiər],
+// yur [yər], zhir [tʂər]). `glide` puts a j before the vowel, for i.
 struct ErhuaVowel {
   std::string_view vowel;
   std::string_view coda;  // "" for any
@@ -257,22 +257,16 @@ struct ErhuaVowel {
   bool glide = false;
 };
 
-constexpr std::array<ErhuaVowel, 29> kErhuaVowels = {{
+constexpr std::array<ErhuaVowel, 30> kErhuaVowels = {{
     {"A", "", "A"},   {"a", "", "A"},    {"ai", "", "A"},  {"ua", "", "ua"},     {"uai", "", "ua"},
     {"iA", "", "iA"}, {"iE", "n", "iA"}, {"iE", "", "iE"}, {"y&", "", "y&"},     {"yE", "", "yE"},
     {"ei", "", "@"},  {"uei", "", "u@"}, {"@", "", "@"},   {"u@", "", "u@"},     {"o-", "", "o-"},
     {"o", "", "o"},   {"uo", "", "uo"},  {"io", "", "io"}, {"ou", "", "ou"},     {"iou", "", "iou"},
     {"Au", "", "Au"}, {"u", "", "u"},    {"ong", "", "u"}, {"i", "", "@", true}, {"i.", "", "@"},
-    {"i[", "", "@"},  {"y", "N", "y"},   {"y", "", "y@"},  {"y@", "", "y@"},
+    {"i[", "", "@"},  {"y", "N", "y"},   {"y", "", "y@"},  {"y@", "", "y@"},     {"yu", "", "yu"},
 }};
 
-// yong's vowel: the nasal drops as in the others.
-constexpr ErhuaVowel kErhuaYu = {"yu", "", "yu"};
-
 const ErhuaVowel* FindErhua(std::string_view vowel, std::string_view coda) {
-  if (vowel == kErhuaYu.vowel) {
-    return &kErhuaYu;
-  }
   for (const ErhuaVowel& row : kErhuaVowels) {
     if (row.vowel == vowel && (row.coda.empty() || row.coda == coda)) {
       return &row;
@@ -300,8 +294,8 @@ Stress StressOf(std::size_t position, std::size_t count) {
   return position % 2 == 0 && position + 2 < count ? Stress::kSecondary : Stress::kNone;
 }
 
-void AppendMandarin(const Syllable& syllable, Stress stress, bool third_tone_follows,
-                    std::string& out) {
+// Writes a syllable; `low_third` writes a third tone as eSpeak NG's low 21.
+void AppendMandarin(const Syllable& syllable, Stress stress, bool low_third, std::string& out) {
   const MandarinRow& row = *syllable.row;
   std::string_view vowel = row.vowel;
   std::string_view coda = row.coda;
@@ -323,7 +317,7 @@ void AppendMandarin(const Syllable& syllable, Stress stress, bool third_tone_fol
     out.push_back(',');
   }
   out.append(vowel);
-  out.append(syllable.tone == 3 && third_tone_follows ? "21" : kMandarinTones[syllable.tone]);
+  out.append(syllable.tone == 3 && low_third ? "21" : kMandarinTones[syllable.tone]);
   out.append(coda);
 }
 
