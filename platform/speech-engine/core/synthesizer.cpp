@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <set>
 
+#include "core/espeak_input.h"
 #include "core/pinned_library.h"
 
 namespace msc {
@@ -96,6 +98,27 @@ bool SetVoice(const std::string& name) {
 
 bool g_initialised = false;
 
+// Sets how eSpeak NG reads the next text: espeak_TextToPhonemes takes no flags of its own but
+// keeps those of the last synthesis, so an empty synthesis sets them first. Nothing is spoken:
+// without a sink the sample callback ends it.
+void SetReadingFlags(unsigned int flags) {
+  g_sink = nullptr;
+  espeak_ng_Synthesize("", 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8 | flags, nullptr, nullptr);
+}
+
+unsigned int ReadingFlags(const EspeakInput& input) {
+  return espeakCHARS_UTF8 | (input.phonemes ? espeakPHONEMES : 0);
+}
+
+// What eSpeak NG is given for an utterance: its tokens rendered, or its text without commands.
+std::vector<EspeakInput> InputsOf(std::span<const reading::Token> tokens, std::string_view text,
+                                  Language language) {
+  if (!tokens.empty()) {
+    return RenderTokens(tokens);
+  }
+  return {EspeakInput{language, EspeakPlainText(text), false, false}};
+}
+
 }  // namespace
 
 SynthesizerStatus Synthesizer::Initialise(std::string* why) {
@@ -175,34 +198,36 @@ int Synthesizer::EspeakPitch(const Utterance& utterance) {
   return std::clamp(static_cast<int>(std::lround(pitch)), 0, 100);
 }
 
-SynthesizerStatus Synthesizer::Speak(const Utterance& utterance, const SampleSink& sink) {
-  if (utterance.voice == nullptr) {
-    return SynthesizerStatus::kFailed;
-  }
-  std::lock_guard lock(EspeakMutex());
-  if (!g_initialised) {
-    return SynthesizerStatus::kFailed;
-  }
-  if (!SetVoice(EspeakVoiceName(*utterance.voice, utterance.language))) {
-    return SynthesizerStatus::kFailed;
-  }
-  const int volume =
-      std::clamp(LevelOf(*utterance.voice, utterance.language).espeak_volume, 0, 200);
-  if (espeak_ng_SetParameter(espeakRATE, EspeakRate(utterance), 0) != ENS_OK ||
-      espeak_ng_SetParameter(espeakPITCH, EspeakPitch(utterance), 0) != ENS_OK ||
-      espeak_ng_SetParameter(espeakRANGE, std::clamp(utterance.voice->range, 0, 100), 0) !=
-          ENS_OK ||
-      espeak_ng_SetParameter(espeakVOLUME, volume, 0) != ENS_OK) {
-    return SynthesizerStatus::kFailed;
-  }
-  const std::string text(utterance.text);  // eSpeak NG reads up to a terminating zero
-  g_sink = &sink;
+namespace {
+
+// Speaks `inputs` with the voice and settings of `utterance`. Called with EspeakMutex held.
+SynthesizerStatus SpeakInputs(const Utterance& utterance, const std::vector<EspeakInput>& inputs,
+                              const SampleSink& sink) {
+  espeak_ng_STATUS status = ENS_OK;
   g_stopped = false;
-  const unsigned int flags = espeakCHARS_UTF8 | (utterance.pause_at_end ? espeakENDPAUSE : 0);
-  const espeak_ng_STATUS status = espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0,
-                                                       POS_CHARACTER, 0, flags, nullptr, nullptr);
+  for (std::size_t i = 0; i < inputs.size() && status == ENS_OK && !g_stopped; ++i) {
+    const EspeakInput& input = inputs[i];
+    if (!SetVoice(Synthesizer::EspeakVoiceName(*utterance.voice, input.language))) {
+      return SynthesizerStatus::kFailed;
+    }
+    const int volume = std::clamp(LevelOf(*utterance.voice, input.language).espeak_volume, 0, 200);
+    if (espeak_ng_SetParameter(espeakRATE, Synthesizer::EspeakRate(utterance), 0) != ENS_OK ||
+        espeak_ng_SetParameter(espeakPITCH, Synthesizer::EspeakPitch(utterance), 0) != ENS_OK ||
+        espeak_ng_SetParameter(espeakRANGE, std::clamp(utterance.voice->range, 0, 100), 0) !=
+            ENS_OK ||
+        espeak_ng_SetParameter(espeakVOLUME, volume, 0) != ENS_OK) {
+      return SynthesizerStatus::kFailed;
+    }
+    // A pause ends the last input when the utterance says so, and an inner one when its last
+    // token ends a phrase or sentence; otherwise the next input continues the sentence.
+    const bool pause = i + 1 == inputs.size() ? utterance.pause_at_end : input.pause_after;
+    g_sink = &sink;
+    status =
+        espeak_ng_Synthesize(input.text.c_str(), input.text.size() + 1, 0, POS_CHARACTER, 0,
+                             ReadingFlags(input) | (pause ? espeakENDPAUSE : 0), nullptr, nullptr);
+    g_sink = nullptr;
+  }
   const bool stopped = g_stopped;
-  g_sink = nullptr;
   g_stopped = false;
   if (stopped) {
     return SynthesizerStatus::kStopped;
@@ -210,25 +235,100 @@ SynthesizerStatus Synthesizer::Speak(const Utterance& utterance, const SampleSin
   return status == ENS_OK ? SynthesizerStatus::kOk : SynthesizerStatus::kFailed;
 }
 
-std::string Synthesizer::Phonemes(std::string_view text, const Voice& voice, Language language) {
-  std::lock_guard lock(EspeakMutex());
-  if (!g_initialised || !SetVoice(EspeakVoiceName(voice, language))) {
-    return {};
-  }
-  const std::string copy(text);
-  const void* cursor = copy.c_str();
+// The phonemes of each input as eSpeak NG reads it, before it speaks. Called with EspeakMutex
+// held.
+std::string PhonemesOf(const std::vector<EspeakInput>& inputs, const Voice& voice) {
   std::string phonemes;
-  while (cursor != nullptr) {
-    const char* clause = espeak_TextToPhonemes(&cursor, espeakCHARS_UTF8, 0);
-    if (clause == nullptr) {
-      break;
+  for (const EspeakInput& input : inputs) {
+    if (!SetVoice(Synthesizer::EspeakVoiceName(voice, input.language))) {
+      return {};
     }
-    if (!phonemes.empty()) {
-      phonemes += ' ';
+    SetReadingFlags(ReadingFlags(input));
+    const void* cursor = input.text.c_str();
+    while (cursor != nullptr) {
+      const char* clause = espeak_TextToPhonemes(&cursor, espeakCHARS_UTF8, 0);
+      if (clause == nullptr) {
+        break;
+      }
+      if (!phonemes.empty()) {
+        phonemes += ' ';
+      }
+      phonemes += clause;
     }
-    phonemes += clause;
   }
   return phonemes;
+}
+
+// The phonemes eSpeak NG traces while it speaks `inputs`, the sound thrown away. Called with
+// EspeakMutex held.
+std::string SpokenPhonemesOf(const std::vector<EspeakInput>& inputs, const Voice& voice) {
+  std::FILE* trace = std::tmpfile();
+  if (trace == nullptr) {
+    return {};
+  }
+  Utterance utterance;
+  utterance.voice = &voice;
+  espeak_SetPhonemeTrace(espeakPHONEMES_SHOW, trace);
+  const SynthesizerStatus status =
+      SpeakInputs(utterance, inputs, [](std::span<const std::int16_t>) { return true; });
+  espeak_SetPhonemeTrace(0, nullptr);
+  std::string phonemes;
+  if (status == SynthesizerStatus::kOk) {
+    std::rewind(trace);
+    std::array<char, 4096> buffer{};
+    std::size_t read = 0;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), trace)) > 0) {
+      phonemes.append(buffer.data(), read);
+    }
+  }
+  std::fclose(trace);
+  // One line per clause, as Phonemes joins them.
+  std::replace(phonemes.begin(), phonemes.end(), '\n', ' ');
+  while (!phonemes.empty() && phonemes.back() == ' ') {
+    phonemes.pop_back();
+  }
+  return phonemes;
+}
+
+}  // namespace
+
+SynthesizerStatus Synthesizer::Speak(const Utterance& utterance, const SampleSink& sink) {
+  if (utterance.voice == nullptr) {
+    return SynthesizerStatus::kFailed;
+  }
+  const std::vector<EspeakInput> inputs =
+      InputsOf(utterance.tokens, utterance.text, utterance.language);
+  std::lock_guard lock(EspeakMutex());
+  if (!g_initialised) {
+    return SynthesizerStatus::kFailed;
+  }
+  return SpeakInputs(utterance, inputs, sink);
+}
+
+std::string Synthesizer::Phonemes(std::string_view text, const Voice& voice, Language language) {
+  const std::vector<EspeakInput> inputs = InputsOf({}, text, language);
+  std::lock_guard lock(EspeakMutex());
+  return g_initialised ? PhonemesOf(inputs, voice) : std::string();
+}
+
+std::string Synthesizer::Phonemes(std::span<const reading::Token> tokens, const Voice& voice) {
+  const std::vector<EspeakInput> inputs = RenderTokens(tokens);
+  std::lock_guard lock(EspeakMutex());
+  return g_initialised ? PhonemesOf(inputs, voice) : std::string();
+}
+
+std::string Synthesizer::SpokenPhonemes(std::string_view text, const Voice& voice,
+                                        Language language) {
+  const std::vector<EspeakInput> inputs = InputsOf({}, text, language);
+  std::lock_guard lock(EspeakMutex());
+  return g_initialised ? SpokenPhonemesOf(inputs, voice) : std::string();
+}
+
+std::string Synthesizer::SpokenPhonemes(std::span<const reading::Token> tokens,
+                                        const Voice& voice) {
+  const std::vector<EspeakInput> inputs = RenderTokens(tokens);
+  std::lock_guard lock(EspeakMutex());
+  return g_initialised ? SpokenPhonemesOf(inputs, voice) : std::string();
 }
 
 }  // namespace msc

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/voices.h"
+#include "reading/tokens.h"
 #include "text/speech_plan.h"
 
 namespace msc {
@@ -20,11 +21,14 @@ enum class SynthesizerStatus {
   kStopped,           // the sample sink asked to stop
 };
 
-// What one call to Speak says.
+// What one call to Speak says: plain text, or the tokens that the front end read from it.
 struct Utterance {
-  std::string_view text;  // UTF-8 plain text
+  std::string_view text;  // UTF-8 plain text, spoken when there are no tokens
+  // When not empty, what is said instead of `text`: the tokens' spoken syllables or words, each
+  // token in its own language (Mandarin and Cantonese through eSpeak NG's phoneme input).
+  std::span<const reading::Token> tokens;
   const Voice* voice = nullptr;
-  Language language = Language::kMandarin;  // may differ from the voice's: see CompanionVoiceName
+  Language language = Language::kMandarin;  // the text's: may differ from the voice's
   Prosody prosody;
   int speed = 5;             // the session's speed, 0..10
   bool pause_at_end = true;  // false when the next utterance continues the same sentence
@@ -48,9 +52,15 @@ class Synthesizer {
   // spoken at a time in the whole process; other callers wait.
   static SynthesizerStatus Speak(const Utterance& utterance, const SampleSink& sink);
 
-  // The phonemes eSpeak NG would speak for `text`, clause by clause, in its ASCII notation;
-  // a switch to another language shows as "(xx)". For tests and diagnostics.
+  // The phonemes eSpeak NG reads `text`, or `tokens`, as, clause by clause, in its ASCII
+  // notation, before it speaks them; a switch to another language shows as "(xx)". For tests and
+  // diagnostics.
   static std::string Phonemes(std::string_view text, const Voice& voice, Language language);
+  static std::string Phonemes(std::span<const reading::Token> tokens, const Voice& voice);
+  // The phonemes as eSpeak NG speaks them, after its own changes of tone and stress: the text is
+  // spoken at the normal rate and the sound thrown away, so these take as long as synthesis.
+  static std::string SpokenPhonemes(std::string_view text, const Voice& voice, Language language);
+  static std::string SpokenPhonemes(std::span<const reading::Token> tokens, const Voice& voice);
 
   // The eSpeak NG voice name ("language+variant") used for `voice` speaking `language`.
   static std::string EspeakVoiceName(const Voice& voice, Language language);

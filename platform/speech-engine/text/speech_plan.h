@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/voices.h"
+#include "reading/tokens.h"
 
 namespace msc {
 
@@ -27,6 +28,9 @@ struct SpeechItem {
   // True when this item continues the previous one inside the same sentence (a run of another
   // language cut out of it), so that no pause is put between the two.
   bool joins_previous = false;
+  // What the front end read `text` as; when not empty, these are spoken instead of `text`
+  // (Synthesizer's Utterance::tokens).
+  std::vector<reading::Token> tokens = {};
   bool operator==(const SpeechItem&) const = default;
 };
 
