@@ -4,6 +4,12 @@
 #include <random>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
 #include "audio/audio_pipeline.h"
 #include "core/pinned_library.h"
 #include "core/synthesizer.h"
@@ -11,11 +17,41 @@
 #include "text/session_parameters.h"
 
 namespace msc {
+namespace {
+
+// The folder of the library (or program) that holds this code: msc.dll's data sits beside it.
+std::filesystem::path ModuleFolder() {
+  static const int anchor = 0;
+#if defined(_WIN32)
+  HMODULE module = nullptr;
+  wchar_t name[MAX_PATH] = {};
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&anchor), &module) == 0 ||
+      GetModuleFileNameW(module, name, MAX_PATH) == 0) {
+    return {};
+  }
+  return std::filesystem::path(name).parent_path();
+#else
+  Dl_info info{};
+  if (dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr) {
+    return {};
+  }
+  std::error_code error;
+  const std::filesystem::path module = std::filesystem::canonical(info.dli_fname, error);
+  return error ? std::filesystem::path(info.dli_fname).parent_path() : module.parent_path();
+#endif
+}
+
+}  // namespace
 
 Engine& Engine::Instance() {
   static Engine engine;
   return engine;
 }
+
+Engine::Engine(std::filesystem::path data_folder)
+    : data_folder_(data_folder.empty() ? ModuleFolder() : std::move(data_folder)) {}
 
 Engine::~Engine() {
   Fini();
@@ -36,8 +72,14 @@ int Engine::Init(const char* configs) {
   if (Synthesizer::Initialise() != SynthesizerStatus::kOk) {
     return QTTS_ERROR_VOICE_DATA;
   }
+  std::shared_ptr<const chinese::Lexicon> lexicon =
+      chinese::OpenLexicon(data_folder_ / chinese::kLexiconFileName);
+  if (lexicon == nullptr) {
+    return QTTS_ERROR_READING_DATA;
+  }
   PinLibraryContaining(audio::AddressInResamplingLibrary());
   config_ = std::move(*config);
+  lexicon_ = std::move(lexicon);
   if (id_salt_ == 0) {
     id_salt_ = std::random_device{}() | 1u;
   }
@@ -74,7 +116,7 @@ const char* Engine::SessionBegin(const char* params, int* error) {
       limits.max_text_size = config_.max_text_size;
       limits.timeout = std::chrono::milliseconds(config_.timeout_ms);
       std::string session_id = NewSessionId();
-      auto session = std::make_shared<Session>(session_id, parameters, limits);
+      auto session = std::make_shared<Session>(session_id, parameters, limits, lexicon_);
       id = session->Id().c_str();
       sessions_.emplace(std::move(session_id), std::move(session));
     }
@@ -143,6 +185,7 @@ int Engine::Fini() {
     }
     initialised_ = false;
     ending.swap(sessions_);
+    lexicon_.reset();
   }
   for (auto& [id, session] : ending) {
     session->Stop();
@@ -186,6 +229,8 @@ const char* ResultText(int result) {
       return "the synthesizer failed";
     case QTTS_ERROR_OUT_OF_RESOURCES:
       return "memory, threads or sessions ran out";
+    case QTTS_ERROR_READING_DATA:
+      return "the Chinese reading data (msc-chinese.lex) is missing or damaged";
     default:
       return "unknown result";
   }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "chinese/lexicon.h"
 #include "core/session.h"
 #include "text/engine_config.h"
 
@@ -14,10 +16,13 @@ namespace msc {
 
 class Engine {
  public:
-  // The one engine of the process (of this copy of the library).
+  // The one engine of the process (of this copy of the library), reading its data from the
+  // folder that holds the library.
   static Engine& Instance();
 
-  Engine() = default;
+  // An engine that reads its data (the Chinese lexicon) from `data_folder`; from the folder of
+  // the library or program holding the engine's code when empty.
+  explicit Engine(std::filesystem::path data_folder = {});
   // Stops and joins every session: unloading the library without Fini leaves nothing running.
   ~Engine();
   Engine(const Engine&) = delete;
@@ -38,8 +43,10 @@ class Engine {
   std::shared_ptr<Session> Find(const char* session_id);
   std::string NewSessionId();
 
+  const std::filesystem::path data_folder_;
   std::mutex mutex_;
   bool initialised_ = false;
+  std::shared_ptr<const chinese::Lexicon> lexicon_;
   EngineConfig config_;
   std::map<std::string, std::shared_ptr<Session>, std::less<>> sessions_;
   std::uint64_t sessions_begun_ = 0;

@@ -57,8 +57,9 @@ float StageGain(const Utterance& utterance) {
 
 }  // namespace
 
-Session::Session(std::string id, const SessionParameters& parameters, const SessionLimits& limits)
-    : id_(std::move(id)), parameters_(parameters), limits_(limits) {}
+Session::Session(std::string id, const SessionParameters& parameters, const SessionLimits& limits,
+                 std::shared_ptr<const chinese::Lexicon> lexicon)
+    : id_(std::move(id)), parameters_(parameters), limits_(limits), lexicon_(std::move(lexicon)) {}
 
 Session::~Session() {
   Stop();
@@ -80,12 +81,12 @@ int Session::PutText(std::string_view bytes) {
   const std::string text = DecodeText(bytes, parameters_.encoding);
   std::optional<SpeechPlan> plan;
   if (parameters_.text_type == TextType::kSsml) {
-    plan = BuildSsmlPlan(text, *parameters_.voice);
+    plan = BuildSsmlPlan(text, *parameters_.voice, lexicon_.get());
     if (!plan) {
       return QTTS_ERROR_SSML;
     }
   } else {
-    plan = BuildTextPlan(text, *parameters_.voice);
+    plan = BuildTextPlan(text, *parameters_.voice, lexicon_.get());
   }
 
   std::lock_guard lock(mutex_);
@@ -168,6 +169,7 @@ int Session::SpeakPlan(const SpeechPlan& plan) {
         i + 1 < plan.items.size() ? std::get_if<SpeechItem>(&plan.items[i + 1]) : nullptr;
     Utterance utterance;
     utterance.text = item.text;
+    utterance.tokens = item.tokens;
     utterance.voice = item.voice != nullptr ? item.voice : parameters_.voice;
     utterance.language = item.language;
     utterance.prosody = item.prosody;

@@ -8,12 +8,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "chinese/lexicon.h"
 #include "text/session_parameters.h"
 #include "text/speech_plan.h"
 
@@ -35,7 +37,10 @@ struct AudioPiece {
 
 class Session {
  public:
-  Session(std::string id, const SessionParameters& parameters, const SessionLimits& limits);
+  // `lexicon` reads the Chinese in the text; without it Chinese characters go to eSpeak NG as
+  // they are written.
+  Session(std::string id, const SessionParameters& parameters, const SessionLimits& limits,
+          std::shared_ptr<const chinese::Lexicon> lexicon = nullptr);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -71,6 +76,7 @@ class Session {
   const std::string id_;
   const SessionParameters parameters_;
   const SessionLimits limits_;
+  const std::shared_ptr<const chinese::Lexicon> lexicon_;
 
   std::mutex mutex_;
   std::condition_variable input_ready_;   // wakes the coding thread

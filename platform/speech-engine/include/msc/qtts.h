@@ -42,6 +42,7 @@ enum QttsResult {
   QTTS_ERROR_TIMEOUT = 10014,              // synthesis made no progress within the timeout
   QTTS_ERROR_SYNTHESIS = 10015,            // the synthesizer failed
   QTTS_ERROR_OUT_OF_RESOURCES = 10016,     // memory, threads or the session limit ran out
+  QTTS_ERROR_READING_DATA = 10017,         // the Chinese reading data is missing or damaged
 };
 
 // Synthesis status reported by QTTSAudioGet.
