@@ -19,9 +19,9 @@
 // - decimals with 点; percent, per mille and per ten thousand (百分之, 千分之, 万分之); signs as 负
 //   and 正, as 零下 and 零上 before a temperature;
 // - money: ¥ and ￥ in 元, 角 and 分 (¥128.50 一百二十八元五角, ¥3.05 三元零五分); $ 美元, € 欧元,
-//   £ 英镑, ₩ 韩元, ₹ 卢比, ₽ 卢布, US$, HK$, NT$, A$, C$, S$ with 点 (二十点五美元),
-//   and the codes RMB, CNY, USD, EUR, GBP, JPY and HKD after a number. In Cantonese text $ is the
-//   Hong Kong dollar and is read in 元 like ¥;
+//   £ 英镑, ₩ 韩元, ₹ 卢比, ₽ 卢布, US$, HK$, NT$, A$, C$, S$ with 点
+//   (二十点五美元), and the codes RMB, CNY, USD, EUR, GBP, JPY and HKD after a number. In Cantonese
+//   text $ is the Hong Kong dollar and is read in 元 like ¥;
 // - dates: 2026-12-12, 2026/12/12, 2026.12.12, 2026-12 (month in two digits), 12/25/2026 (day
 //   and month in the order that makes a date, day first when both do), and 12/12 when it can
 //   only be a date: a part with a leading zero, the same number twice, a day from 13 to 31 other

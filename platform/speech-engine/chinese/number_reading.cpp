@@ -295,8 +295,7 @@ std::string JoinerText(JoinerKind kind, bool leading, Language language) {
 class ChainReader {
  public:
   ChainReader(const LineText& line, const NumberChain& chain, Language language, SpanList& out)
-      : line_(line),
-        chain_(chain),
+      : chain_(chain),
         language_(language),
         out_(out),
         around_(Survey(line, chain.start, chain.end)) {}
@@ -482,7 +481,6 @@ class ChainReader {
     }
   }
 
-  const LineText& line_;
   const NumberChain& chain_;
   Language language_;
   SpanList& out_;
@@ -498,10 +496,6 @@ std::string ChineseQuantityText(const Quantity& quantity, Language language) {
   role.currency = quantity.currency;
   role.temperature = IsTemperature(quantity.unit);
   return QuantityReading(quantity, role, language).text;
-}
-
-std::string ChineseMoneyText(const Quantity& quantity, Language language) {
-  return ChineseQuantityText(quantity, language);
 }
 
 std::string ChineseDateText(std::string_view year, std::string_view month, std::string_view day,

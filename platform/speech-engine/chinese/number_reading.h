@@ -16,10 +16,9 @@ namespace msc::chinese {
 void AppendChineseNumbers(const english::LineText& line, const english::NumberChain& chain,
                           Language language, english::SpanList& out);
 
-// The reading of one quantity on its own, without context: "2" is 二, "2个" is not known here.
+// The reading of one quantity on its own, without the text around it: "2" is 二 (no measure word
+// is known here), money in 元 is read in 元, 角 and 分 (¥128.50 一百二十八元五角).
 std::string ChineseQuantityText(const english::Quantity& quantity, Language language);
-// The reading of money: ¥128.50 → 一百二十八元五角 where the currency is read in 元, 角 and 分.
-std::string ChineseMoneyText(const english::Quantity& quantity, Language language);
 // A date from its parts (any may be empty): 二零二六年十二月十二日.
 std::string ChineseDateText(std::string_view year, std::string_view month, std::string_view day,
                             Language language);

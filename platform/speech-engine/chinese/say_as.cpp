@@ -343,7 +343,7 @@ class SayAsReader {
         return Fail("currency " + text::Quoted(format) + " is not one this engine names");
       }
     }
-    Say(English() ? english::EnglishQuantityWords(q) : ChineseMoneyText(q, Chinese()));
+    Say(English() ? english::EnglishQuantityWords(q) : ChineseQuantityText(q, Chinese()));
     return true;
   }
 

@@ -41,6 +41,23 @@ constexpr Abbreviation kAbbreviations[] = {
     {U"Hon", "Honourable", false, true}, {U"Bros", "Brothers", true, true},
 };
 
+// Abbreviations that stand for a word only before a number: "No. 5", "pp. 3-5".
+std::string_view NumberAbbreviation(std::u32string_view word) {
+  if (word == U"No" || word == U"no") {
+    return "number";
+  }
+  if (word == U"Nos" || word == U"nos") {
+    return "numbers";
+  }
+  if (word == U"p") {
+    return "page";
+  }
+  if (word == U"pp") {
+    return "pages";
+  }
+  return {};
+}
+
 // Spelled with full stops between letters.
 struct DottedAbbreviation {
   std::u32string_view letters;  // lower case
@@ -849,9 +866,10 @@ class EnglishReader {
         said = place ? "Drive" : "Doctor";
       }
       may_end_sentence = place;
-    } else if ((word == U"No" || word == U"no" || word == U"Nos") && full_stop &&
+    } else if (const std::string_view before_number = NumberAbbreviation(word);
+               !before_number.empty() && full_stop &&
                (IsDigit(end + 1) || (IsSpace(At(end + 1)) && IsDigit(end + 2)))) {
-      said = word == U"Nos" ? "numbers" : "number";
+      said = before_number;
     } else {
       for (const Abbreviation& abbreviation : kAbbreviations) {
         if (word == abbreviation.written && (full_stop || !abbreviation.needs_full_stop)) {
@@ -964,7 +982,9 @@ class EnglishReader {
     const bool name = IsUpper(previous.front()) && previous.size() >= 2 &&
                       std::all_of(previous.begin() + 1, previous.end(), IsLower);
     if (regnal || (name && small_letters_only && word.size() >= 2)) {
-      return "the " + OrdinalWords(number);
+      std::string ordinal = OrdinalWords(number);
+      ordinal[0] = static_cast<char>(ordinal[0] - 'a' + 'A');  // "Henry the Eighth"
+      return "the " + ordinal;
     }
     return std::nullopt;
   }

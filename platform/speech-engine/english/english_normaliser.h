@@ -13,7 +13,7 @@
 // - Abbreviations in capitals are spelled ("G.D.P", which eSpeak NG says as letters in one word)
 //   unless they are said as words (NASA, NATO, …) or stand among other words in capitals.
 // - Roman numerals are read after a title word ("Chapter IV" → "Chapter four", "World War II")
-//   and after a name ("Henry VIII" → "Henry the eighth"); "I" only after a title word or a
+//   and after a name ("Henry VIII" → "Henry the Eighth"); "I" only after a title word or a
 //   regnal name, so the pronoun stays a pronoun.
 #pragma once
 

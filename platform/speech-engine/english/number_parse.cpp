@@ -837,7 +837,9 @@ class ChainParser {
     } else if (sep == '-' || sep == '.') {
       phone = (groups.size() == 3 && lengths[0] == 3 && lengths[1] == 3 && lengths[2] == 4) ||
               (groups.size() == 4 && lengths[0] == 1 && lengths[1] == 3 && lengths[2] == 3 &&
-               lengths[3] == 4);
+               lengths[3] == 4) ||
+              (groups.size() == 2 && digit(0) == '0' && lengths[0] >= 3 && lengths[0] <= 4 &&
+               lengths[1] >= 7 && lengths[1] <= 8);
     }
     if (!phone) {
       return std::nullopt;
