@@ -53,6 +53,7 @@ void ApplyToneChanges(std::vector<chinese::ReadToken>& chinese_tokens,
       w.tag = word.tag;
       w.syllables = word.reading;
       w.digit_by_digit = token.digit_by_digit;
+      w.rewritten = token.rewritten;
       words.push_back(std::move(w));
     }
     if (!words.empty() && !token.words.empty()) {
@@ -65,8 +66,7 @@ void ApplyToneChanges(std::vector<chinese::ReadToken>& chinese_tokens,
   for (chinese::ReadToken& token : chinese_tokens) {
     token.token.spoken.clear();
     for (std::size_t k = 0; k < token.words.size() && next < spoken.size(); ++k, ++next) {
-      token.token.spoken.insert(token.token.spoken.end(), spoken[next].begin(),
-                                spoken[next].end());
+      token.token.spoken.insert(token.token.spoken.end(), spoken[next].begin(), spoken[next].end());
     }
   }
 }
