@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
   std::ofstream(work / "mandarin.txt", std::ios::binary) << mandarin_utf8;
   std::ofstream(work / "english.txt", std::ios::binary) << english;
 
-  msc::Engine engine;
+  msc::Engine engine{MSC_DATA_FOLDER};
   if (engine.Init(kConfig) != QTTS_OK) {
     std::fprintf(stderr, "QTTSInit failed\n");
     return 1;
