@@ -287,14 +287,22 @@ void PolyphoneFeatures(const Lexicon& lexicon, const Analysis& a, std::size_t i,
 std::uint16_t RuleReading(const Lexicon& lexicon, const Analysis& a, std::size_t i) {
   const std::size_t wi = a.word_of_char[i];
   const AnalysedWord& w = a.words[wi];
-  if (w.end - w.begin != 1) {
-    return kNoSyllable;
-  }
   const std::string_view ch = a.CharText(i);
   const auto syllable = [&](std::string_view text) {
     const int s = lexicon.FindSyllable(text);
     return s < 0 ? kNoSyllable : static_cast<std::uint16_t>(s);
   };
+  if (w.end - w.begin == 3 && i == w.begin + 1 && ch == "得" && a.chars[w.begin] != U'不' &&
+      a.dictionary[i] == syllable("de2") &&
+      lexicon.Find(std::string(a.CharText(w.begin)) + "得") < 0) {
+    // 跑得快, 听得见: a verb, 得 and its complement as one dictionary word, which the dictionary
+    // reads de2. Not where the first two characters are a word of their own (所得税, 获得者)
+    // nor after 不 (不得不).
+    return syllable("de5");
+  }
+  if (w.end - w.begin != 1) {
+    return kNoSyllable;
+  }
   const std::string_view prev_tag = wi > 0 ? a.words[wi - 1].tag : std::string_view("^");
   const std::string_view next_tag =
       wi + 1 < a.words.size() ? a.words[wi + 1].tag : std::string_view("^");
