@@ -310,6 +310,11 @@ std::uint16_t RuleReading(const Lexicon& lexicon, const Analysis& a, std::size_t
   if (ch == "了" && prev_han && ClauseMark(a, i + 1)) {
     return syllable("le5");
   }
+  // Verbs on their own whose character reading is that of a noun in compounds: 教我 jiao1 (教师
+  // jiao4), 弹吉他 tan2 (子弹 dan4), 传得很远 chuan2 (自传 zhuan4).
+  if (ch == "教" || ch == "弹" || ch == "传") {
+    return syllable(ch == "教" ? "jiao1" : ch == "弹" ? "tan2" : "chuan2");
+  }
   if (ch == "得" && prev_han) {
     const std::string_view next_word = WordTextAt(a, static_cast<std::ptrdiff_t>(wi) + 1);
     // 我得走了: a person or thing must do something.
