@@ -317,18 +317,19 @@ std::uint16_t RuleReading(const Lexicon& lexicon, const Analysis& a, std::size_t
   }
   if (ch == "得" && prev_han) {
     const std::string_view next_word = WordTextAt(a, static_cast<std::ptrdiff_t>(wi) + 1);
-    // 传得很远, 长得太快: 得 before an adverb of degree leads a complement, whatever the tag of
-    // the word before it, unless that is a person who must (我得很小心).
-    if (prev_tag != "r" && prev_tag != "nr" &&
-        (next_word == "很" || next_word == "太" || next_word == "非常" || next_word == "真" ||
-         next_word == "挺" || next_word == "十分" || next_word == "特别" || next_word == "更" ||
-         next_word == "越来越")) {
-      return syllable("de5");
-    }
-    // 我得走了: a person or thing must do something.
-    if ((prev_tag == "r" || prev_tag == "nr") && StartsWith(next_tag, "v") && next_word != "了" &&
+    const bool degree_next = next_word == "很" || next_word == "太" || next_word == "非常" ||
+                             next_word == "真" || next_word == "挺" || next_word == "十分" ||
+                             next_word == "特别" || next_word == "更" || next_word == "越来越";
+    // 我得走了, 你得马上走, 我得很小心: a person must do something, or be so.
+    if ((prev_tag == "r" || prev_tag == "nr") &&
+        (StartsWith(next_tag, "v") || next_tag == "d" || degree_next) && next_word != "了" &&
         next_word != "着" && next_word != "过") {
       return syllable("dei3");
+    }
+    // 传得很远, 长得太快: 得 before an adverb of degree leads a complement, whatever the tag of
+    // the word before it.
+    if (degree_next) {
+      return syllable("de5");
     }
     // 跑得快, 好得很: the complement after a verb or an adjective.
     if (StartsWith(prev_tag, "v") || StartsWith(prev_tag, "a")) {
