@@ -315,6 +315,9 @@ std::uint16_t RuleReading(const Lexicon& lexicon, const Analysis& a, std::size_t
   if (ch == "教" || ch == "弹" || ch == "传") {
     return syllable(ch == "教" ? "jiao1" : ch == "弹" ? "tan2" : "chuan2");
   }
+  if (ch == "长" && WordTextAt(a, static_cast<std::ptrdiff_t>(wi) + 1) == "得") {
+    return syllable("zhang3");  // 长得很高, 长得像妈妈: how someone has grown
+  }
   if (ch == "得" && prev_han) {
     const std::string_view next_word = WordTextAt(a, static_cast<std::ptrdiff_t>(wi) + 1);
     const bool degree_next = next_word == "很" || next_word == "太" || next_word == "非常" ||
