@@ -238,7 +238,11 @@ INSTANTIATE_TEST_SUITE_P(ToneChanges, MandarinLineTest,
                                            LineCase{"不要去", "不要", "bu4 yao4", "bu2 yao4"},
                                            LineCase{"不对", "", "bu4 dui4", "bu2 dui4"},
                                            LineCase{"不好", "", "bu4 hao3", "bu4 hao3"},
-                                           LineCase{"他不来", "不来", "bu4 lai2", "bu4 lai2"}),
+                                           LineCase{"他不来", "不来", "bu4 lai2", "bu4 lai2"},
+                                           LineCase{"看一看", "", "kan4 yi1 kan4", "kan4 yi5 kan4"},
+                                           LineCase{"好不好", "", "hao3 bu4 hao3", "hao3 bu5 hao3"},
+                                           LineCase{"一模一样", "", "yi1 mo2 yi1 yang4",
+                                                    "yi4 mo2 yi2 yang4"}),
                          kRowName);
 
 INSTANTIATE_TEST_SUITE_P(NeutralTonesAndErhua, MandarinLineTest,
@@ -283,7 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"笑声传得很远", "传得", "chuan2 de5", nullptr},
         LineCase{"我得很小心", "得", "dei3", nullptr},
         LineCase{"你得马上走", "得", "dei3", nullptr},
-        LineCase{"他写了一本自传", "自传", "zi4 zhuan4", nullptr}),
+        LineCase{"他写了一本自传", "自传", "zi4 zhuan4", nullptr},
+        LineCase{"他长得很高", "长得", "zhang3 de5", nullptr},
+        LineCase{"这条路很长", "长", "chang2", nullptr},
+        LineCase{"他正在睡觉", "睡觉", "shui4 jiao4", nullptr}),
     kRowName);
 
 INSTANTIATE_TEST_SUITE_P(LatinRuns, MandarinLineTest,
