@@ -287,14 +287,22 @@ void PolyphoneFeatures(const Lexicon& lexicon, const Analysis& a, std::size_t i,
 std::uint16_t RuleReading(const Lexicon& lexicon, const Analysis& a, std::size_t i) {
   const std::size_t wi = a.word_of_char[i];
   const AnalysedWord& w = a.words[wi];
-  if (w.end - w.begin != 1) {
-    return kNoSyllable;
-  }
   const std::string_view ch = a.CharText(i);
   const auto syllable = [&](std::string_view text) {
     const int s = lexicon.FindSyllable(text);
     return s < 0 ? kNoSyllable : static_cast<std::uint16_t>(s);
   };
+  if (w.end - w.begin == 3 && i == w.begin + 1 && ch == "得" && a.chars[w.begin] != U'不' &&
+      a.dictionary[i] == syllable("de2") &&
+      lexicon.Find(std::string(a.CharText(w.begin)) + "得") < 0) {
+    // 跑得快, 听得见: a verb, 得 and its complement as one dictionary word, which the dictionary
+    // reads de2. Not where the first two characters are a word of their own (所得税, 获得者)
+    // nor after 不 (不得不).
+    return syllable("de5");
+  }
+  if (w.end - w.begin != 1) {
+    return kNoSyllable;
+  }
   const std::string_view prev_tag = wi > 0 ? a.words[wi - 1].tag : std::string_view("^");
   const std::string_view next_tag =
       wi + 1 < a.words.size() ? a.words[wi + 1].tag : std::string_view("^");
@@ -302,12 +310,29 @@ std::uint16_t RuleReading(const Lexicon& lexicon, const Analysis& a, std::size_t
   if (ch == "了" && prev_han && ClauseMark(a, i + 1)) {
     return syllable("le5");
   }
+  // Verbs on their own whose character reading is that of a noun in compounds: 教我 jiao1 (教师
+  // jiao4), 弹吉他 tan2 (子弹 dan4), 传得很远 chuan2 (自传 zhuan4).
+  if (ch == "教" || ch == "弹" || ch == "传") {
+    return syllable(ch == "教" ? "jiao1" : ch == "弹" ? "tan2" : "chuan2");
+  }
+  if (ch == "长" && WordTextAt(a, static_cast<std::ptrdiff_t>(wi) + 1) == "得") {
+    return syllable("zhang3");  // 长得很高, 长得像妈妈: how someone has grown
+  }
   if (ch == "得" && prev_han) {
     const std::string_view next_word = WordTextAt(a, static_cast<std::ptrdiff_t>(wi) + 1);
-    // 我得走了: a person or thing must do something.
-    if ((prev_tag == "r" || prev_tag == "nr") && StartsWith(next_tag, "v") && next_word != "了" &&
+    const bool degree_next = next_word == "很" || next_word == "太" || next_word == "非常" ||
+                             next_word == "真" || next_word == "挺" || next_word == "十分" ||
+                             next_word == "特别" || next_word == "更" || next_word == "越来越";
+    // 我得走了, 你得马上走, 我得很小心: a person must do something, or be so.
+    if ((prev_tag == "r" || prev_tag == "nr") &&
+        (StartsWith(next_tag, "v") || next_tag == "d" || degree_next) && next_word != "了" &&
         next_word != "着" && next_word != "过") {
       return syllable("dei3");
+    }
+    // 传得很远, 长得太快: 得 before an adverb of degree leads a complement, whatever the tag of
+    // the word before it.
+    if (degree_next) {
+      return syllable("de5");
     }
     // 跑得快, 好得很: the complement after a verb or an adjective.
     if (StartsWith(prev_tag, "v") || StartsWith(prev_tag, "a")) {

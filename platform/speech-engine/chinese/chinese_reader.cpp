@@ -63,8 +63,13 @@ std::vector<ReadToken> ReadChineseWords(const Lexicon& lexicon, std::string_view
       out.tag = std::string(w.tag);
       bool complete = true;
       for (std::size_t i = w.begin; i < w.end; ++i) {
+        // The words of a rewritten span are our own (numbers, units, currencies): the dictionary
+        // reads them as meant, where the polyphone model, learnt from running text, may not
+        // (五角 at the end of a sentence is money, not jue2).
         const std::uint16_t syllable =
-            language == Language::kCantonese ? a.dictionary[i] : MandarinReading(lexicon, a, i);
+            language == Language::kCantonese || span.kind == SpanKind::kRewritten
+                ? a.dictionary[i]
+                : MandarinReading(lexicon, a, i);
         const std::string_view text =
             syllable == kNoSyllable ? std::string_view() : lexicon.SyllableText(syllable);
         complete = complete && !text.empty();

@@ -31,7 +31,8 @@ constexpr std::u32string_view kMeasureWords =
     U"栋棟间間架艘颗顆粒棵朵根支枝部集届屆人票袋盒箱包桌节節门門项項类類样樣笔筆幅封小星礼禮"
     U"千万萬亿億打条篮籃斗桶罐辈輩代";
 
-// Words before a number that is read digit by digit: rooms, flights, codes, accounts.
+// Words before a number that is read digit by digit: rooms, flights, codes, accounts, numbers
+// dialled (拨打110).
 constexpr std::u32string_view kCodeWordsBefore[] = {
     U"房间",   U"房間",   U"房号",   U"房號",   U"航班",     U"班次",     U"车次",   U"車次",
     U"列车",   U"列車",   U"邮编",   U"郵編",   U"邮政编码", U"郵政編碼", U"验证码", U"驗證碼",
@@ -42,7 +43,8 @@ constexpr std::u32string_view kCodeWordsBefore[] = {
     U"單號",   U"订单",   U"訂單",   U"代码",   U"代碼",     U"序列号",   U"序列號", U"型号",
     U"型號",   U"门牌",   U"門牌",   U"身份证", U"身份證",   U"证号",     U"證號",   U"分机",
     U"分機",   U"传真",   U"傳真",   U"座机",   U"座機",     U"客服",     U"门牌号", U"邮箱",
-    U"郵箱",   U"室",     U"房"};
+    U"郵箱",   U"室",     U"房",     U"拨打",   U"撥打",     U"拨通",     U"撥通",   U"致电",
+    U"致電",   U"呼叫"};
 
 // Characters after a number that make it a room: 302室, 1208房.
 constexpr std::u32string_view kCodeWordsAfter[] = {U"室", U"房", U"号房", U"號房"};

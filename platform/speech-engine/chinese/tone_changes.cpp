@@ -493,6 +493,9 @@ class SentenceTones {
     if (word.rewritten && one.index + 1 == word.text.size() && words_[next.word].rewritten) {
       return 1;  // a number alone before a symbol said: 1:0 一比零, 1 < 2
     }
+    if (word.rewritten && next.character == U'点') {
+      return 1;  // a number before its point or the hour: 1.8 一点八, 1:05 一点零五分
+    }
     if (IsLargeUnit(next.character)) {
       return next.underlying == 4 ? 2 : 4;  // 一百 yi4, 一万 yi2, also inside 两万一千
     }
