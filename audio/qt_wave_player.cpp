@@ -311,6 +311,10 @@ class QtWavePlayer::Impl {
     if (status != WaveStatus::kOk) {
       return Refuse(WaveStatusMessage(status));
     }
+    return Play(contents, completion);
+  }
+
+  bool Play(const WaveContents& contents, const std::shared_ptr<Completion>& completion) {
     if (contents.samples.empty()) {
       if (completion) {
         completion->done = completion->heard = true;
@@ -351,7 +355,8 @@ class QtWavePlayer::Impl {
     return true;
   }
 
-  bool PlayAndWait(std::span<const std::uint8_t> wave) {
+  template <typename Wave>
+  bool PlayAndWait(const Wave& wave) {
     auto completion = std::make_shared<Completion>();
     if (!Play(wave, completion)) {
       return false;
@@ -413,12 +418,29 @@ class QtWavePlayer::Impl {
 QtWavePlayer::QtWavePlayer() : impl_(std::make_unique<Impl>()) {}
 QtWavePlayer::~QtWavePlayer() = default;
 
+namespace {
+
+// The image as built, without reading its header again.
+WaveContents ContentsOf(const WaveImage& wave) {
+  return {wave.format, wave.Samples()};
+}
+
+}  // namespace
+
+bool QtWavePlayer::PlayWave(const WaveImage& wave) {
+  return impl_->Play(ContentsOf(wave), nullptr);
+}
+
 bool QtWavePlayer::PlayWaveBytes(std::span<const std::uint8_t> wave) {
   return impl_->Play(wave, nullptr);
 }
 
 bool QtWavePlayer::PlayAndWait(std::span<const std::uint8_t> wave) {
   return impl_->PlayAndWait(wave);
+}
+
+bool QtWavePlayer::PlayAndWait(const WaveImage& wave) {
+  return impl_->PlayAndWait(ContentsOf(wave));
 }
 
 void QtWavePlayer::WaitUntilIdle() {

@@ -25,13 +25,17 @@ class QtWavePlayer final : public WavePlayer {
   QtWavePlayer& operator=(const QtWavePlayer&) = delete;
 
   // See WavePlayer. Also false when there is no output device or it refuses the image's format.
-  // Call this and PlayAndWait from the thread that created the player.
-  bool PlayWaveBytes(std::span<const std::uint8_t> wave) override;
+  // Call these and PlayAndWait from the thread that created the player.
+  bool PlayWave(const WaveImage& wave) override;
+  // The same for a complete RIFF/WAVE image from elsewhere, which is read first: false also when
+  // it cannot be read.
+  bool PlayWaveBytes(std::span<const std::uint8_t> wave);
 
   // Plays the image and returns once it has been heard to its end and its sink released. False
   // when PlayWaveBytes would refuse it, or the sound did not play to its end (the device failed
   // or StopAll stopped it). Other sounds keep playing meanwhile.
   bool PlayAndWait(std::span<const std::uint8_t> wave);
+  bool PlayAndWait(const WaveImage& wave);
 
   // Returns once every sound started so far has finished and released the output device.
   void WaitUntilIdle();

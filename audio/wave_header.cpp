@@ -1,5 +1,7 @@
 #include "audio/wave_header.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 
@@ -66,6 +68,16 @@ std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(std::uint32_t sample_rate,
   writer.Text("data");
   writer.U32(data_size);
   return header;
+}
+
+WaveImage BuildWaveImage(std::uint32_t sample_rate, std::span<const std::uint8_t> audio) {
+  const auto header = WaveHeader(sample_rate, audio.size());
+  WaveImage image;
+  image.format = {sample_rate, 1, 16};
+  image.bytes.resize(header.size() + audio.size());
+  const auto audio_start = std::copy(header.begin(), header.end(), image.bytes.begin());
+  std::copy(audio.begin(), audio.end(), audio_start);
+  return image;
 }
 
 }  // namespace sorvelin

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace sorvelin {
@@ -25,5 +26,29 @@ inline constexpr std::size_t kMaxWaveAudioLength = 0xFFFFFFFFu - 36u;
 // 32 bits: either would otherwise be written as a wrapped-around, wrong number.
 std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(std::uint32_t sample_rate,
                                                      std::size_t audio_length);
+
+struct WaveFormat {
+  std::uint32_t sample_rate = 0;
+  std::uint16_t channels = 0;
+  std::uint16_t bits_per_sample = 0;
+
+  std::uint32_t BytesPerFrame() const { return channels * (bits_per_sample / 8u); }
+  friend bool operator==(const WaveFormat&, const WaveFormat&) = default;
+};
+
+// A wave image and the format it describes, as built here: whoever plays it needs not read the
+// header again.
+struct WaveImage {
+  WaveFormat format;
+  ByteBlock bytes;  // the 44-byte header, then the samples
+
+  std::span<const std::uint8_t> Samples() const {
+    return std::span<const std::uint8_t>(bytes).subspan(kWaveHeaderSize);
+  }
+};
+
+// The image of `audio` (16-bit PCM mono at `sample_rate`): the header, then the audio bytes
+// unchanged. Empty audio gives the header alone. Throws as WaveHeader does.
+WaveImage BuildWaveImage(std::uint32_t sample_rate, std::span<const std::uint8_t> audio);
 
 }  // namespace sorvelin

@@ -4,18 +4,20 @@
 #include <cstdint>
 #include <span>
 
+#include "audio/wave_header.h"
+
 namespace sorvelin {
 
 class WavePlayer {
  public:
   virtual ~WavePlayer() = default;
 
-  // Starts playing a complete RIFF/WAVE image once on the default output device and returns at
-  // once, without waiting for the sound. The player keeps its own copy of the samples, and a
-  // sound still playing is not interrupted: sounds started one after another overlap.
-  // False when the image cannot be read or its format cannot be played; true otherwise,
-  // including an image whose data chunk is empty (nothing is heard).
-  virtual bool PlayWaveBytes(std::span<const std::uint8_t> wave) = 0;
+  // Starts playing the image's samples once, in the image's format, on the default output device
+  // and returns at once, without waiting for the sound. The player keeps its own copy of the
+  // samples, and a sound still playing is not interrupted: sounds started one after another
+  // overlap. False when the format cannot be played; true otherwise, including an image without
+  // samples (nothing is heard).
+  virtual bool PlayWave(const WaveImage& wave) = 0;
 };
 
 }  // namespace sorvelin

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "audio/wave_header.h"
+
 namespace sorvelin {
 
 enum class WaveStatus {
@@ -25,15 +27,6 @@ enum class WaveStatus {
 
 // A short English sentence for the status, e.g. for a command-line program's error message.
 const char* WaveStatusMessage(WaveStatus status);
-
-struct WaveFormat {
-  std::uint32_t sample_rate = 0;
-  std::uint16_t channels = 0;
-  std::uint16_t bits_per_sample = 0;
-
-  std::uint32_t BytesPerFrame() const { return channels * (bits_per_sample / 8u); }
-  friend bool operator==(const WaveFormat&, const WaveFormat&) = default;
-};
 
 struct WaveContents {
   WaveFormat format;

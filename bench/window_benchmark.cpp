@@ -71,9 +71,9 @@ void ResetPeak() {
 // Plays through the real player and notes when each sound was handed over.
 class TimedPlayer : public sorvelin::WavePlayer {
  public:
-  bool PlayWaveBytes(std::span<const std::uint8_t> wave) override {
+  bool PlayWave(const sorvelin::WaveImage& wave) override {
     started = Clock::now();
-    return player.PlayWaveBytes(wave);
+    return player.PlayWave(wave);
   }
   sorvelin::QtWavePlayer player;
   std::optional<Clock::time_point> started;

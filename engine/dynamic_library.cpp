@@ -6,31 +6,43 @@
 #include <dlfcn.h>
 #endif
 
-namespace sorvelin::dynamic_library {
+namespace sorvelin {
 
 #if defined(_WIN32)
-void* Open(const std::string& path) {
+LibraryHandle LibraryHandle::Open(const std::string& path) {
   const int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), length);
-  return LoadLibraryW(wide.c_str());
+  return LibraryHandle(LoadLibraryW(wide.c_str()));
 }
-void* Find(void* handle, const char* function_name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), function_name));
+void* LibraryHandle::Find(const char* function_name) const {
+  if (handle_ == nullptr) {
+    return nullptr;
+  }
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), function_name));
 }
-void Close(void* handle) {
-  FreeLibrary(static_cast<HMODULE>(handle));
+void LibraryHandle::Reset() {
+  if (handle_ != nullptr) {
+    FreeLibrary(static_cast<HMODULE>(handle_));
+    handle_ = nullptr;
+  }
 }
 #else
-void* Open(const std::string& path) {
-  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+LibraryHandle LibraryHandle::Open(const std::string& path) {
+  return LibraryHandle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
 }
-void* Find(void* handle, const char* function_name) {
-  return dlsym(handle, function_name);
+void* LibraryHandle::Find(const char* function_name) const {
+  if (handle_ == nullptr) {
+    return nullptr;
+  }
+  return dlsym(handle_, function_name);
 }
-void Close(void* handle) {
-  dlclose(handle);
+void LibraryHandle::Reset() {
+  if (handle_ != nullptr) {
+    dlclose(handle_);
+    handle_ = nullptr;
+  }
 }
 #endif
 
-}  // namespace sorvelin::dynamic_library
+}  // namespace sorvelin

@@ -28,7 +28,8 @@ int EngineConnection::EndSession() {
     return 0;
   }
   ++session_changes_;
-  const std::string hint = ToAnsiCodePage(kSessionEndHint);
+  // The hint in the code page, converted once for every session end.
+  static const std::string hint = ToAnsiCodePage(kSessionEndHint);
   return outside::QTTSSessionEnd(session_id_.c_str(), hint.c_str());
 }
 

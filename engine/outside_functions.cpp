@@ -59,38 +59,40 @@ std::string UnbalancedStackMessage() {
 }
 
 OutsideFunctionTable& OutsideFunctionTable::Instance() {
-  static OutsideFunctionTable table;
-  return table;
+  // Never destroyed: the libraries stay loaded until ReleaseLibraries, or until the process is
+  // gone when the program ends another way (a fatal error), as their threads may still run.
+  static OutsideFunctionTable* const table = new OutsideFunctionTable;
+  return *table;
 }
 
 void OutsideFunctionTable::SetRunDirectory(std::string run_directory) {
   run_directory_ = std::move(run_directory);
 }
 
-void* OutsideFunctionTable::LoadLibrary(std::string_view file_name) {
-  for (Library& library : libraries_) {
-    if (library.handle != nullptr && library.file_name == file_name) {
-      return library.handle;
+const LibraryHandle* OutsideFunctionTable::LoadLibrary(std::string_view file_name) {
+  for (const Library& library : libraries_) {
+    if (library.handle.IsLoaded() && library.file_name == file_name) {
+      return &library.handle;
     }
   }
-  void* handle = nullptr;
+  LibraryHandle handle;
   if (!run_directory_.empty()) {
-    handle = dynamic_library::Open(PathInRunDirectory(run_directory_, file_name));
+    handle = LibraryHandle::Open(PathInRunDirectory(run_directory_, file_name));
   }
-  if (handle == nullptr) {
-    handle = dynamic_library::Open(std::string(file_name));
+  if (!handle.IsLoaded()) {
+    handle = LibraryHandle::Open(std::string(file_name));
   }
-  if (handle == nullptr) {
+  if (!handle.IsLoaded()) {
     return nullptr;
   }
+  // Only two library names exist in the table, so a free slot is always found.
   for (Library& library : libraries_) {
-    if (library.handle == nullptr) {
-      library = {std::string(file_name), handle};
-      return handle;
+    if (!library.handle.IsLoaded()) {
+      library = {std::string(file_name), std::move(handle)};
+      return &library.handle;
     }
   }
-  // Only two library names exist in the table, so a free slot is always found above.
-  return handle;
+  return nullptr;
 }
 
 void* OutsideFunctionTable::Resolve(OutsideFunction function) {
@@ -99,10 +101,10 @@ void* OutsideFunctionTable::Resolve(OutsideFunction function) {
     return bound_[index];
   }
   const OutsideFunctionName& name = kOutsideFunctionNames[index];
-  void* library = LoadLibrary(name.library);
+  const LibraryHandle* library = LoadLibrary(name.library);
   void* address = nullptr;
   if (library != nullptr) {
-    address = dynamic_library::Find(library, std::string(name.function).c_str());
+    address = library->Find(std::string(name.function).c_str());
   }
   if (address == nullptr) {
     ReportFatalError(MissingOutsideFunctionMessage(name.library, name.function));
@@ -118,10 +120,8 @@ void OutsideFunctionTable::SetFake(OutsideFunction function, void* address) {
 void OutsideFunctionTable::ReleaseLibraries() {
   bound_.fill(nullptr);
   for (Library& library : libraries_) {
-    if (library.handle != nullptr) {
-      dynamic_library::Close(library.handle);
-    }
-    library = {};
+    library.handle.Reset();
+    library.file_name.clear();
   }
 }
 

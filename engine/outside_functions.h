@@ -9,30 +9,18 @@
 #include <string>
 #include <string_view>
 
-// On 32-bit Windows every outside function removes its own arguments from the stack (__stdcall).
-// Everywhere else there is only one calling convention, so the declarations need no keyword.
-#if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
-#define SORVELIN_OUTSIDE_CALL __stdcall
-#else
-#define SORVELIN_OUTSIDE_CALL
-#endif
+#include "engine/dynamic_library.h"
+#include "sorvelin/skin_library_api.h"
+#include "sorvelin/speech_engine_api.h"
 
-extern "C" {
-using QTTSInitFunction = int(SORVELIN_OUTSIDE_CALL*)(const char* configs);
-using QTTSSessionBeginFunction = const char*(SORVELIN_OUTSIDE_CALL*)(const char* params,
-                                                                     int* error_code);
-using QTTSTextPutFunction = int(SORVELIN_OUTSIDE_CALL*)(const char* session_id, const char* text,
-                                                        int text_length, const char* params);
-using QTTSAudioGetFunction = const void*(SORVELIN_OUTSIDE_CALL*)(const char* session_id,
-                                                                 int* audio_length,
-                                                                 int* synth_status,
-                                                                 int* error_code);
-using QTTSSessionEndFunction = int(SORVELIN_OUTSIDE_CALL*)(const char* session_id,
-                                                           const char* hints);
-using QTTSFiniFunction = int(SORVELIN_OUTSIDE_CALL*)();
-using SkinHAttachResFunction = int(SORVELIN_OUTSIDE_CALL*)(const unsigned char* image, int length,
-                                                           const char* password, int, int, int);
-}
+// The type of each outside function, taken from its one declaration in the contract headers.
+using QTTSInitFunction = decltype(&::QTTSInit);
+using QTTSSessionBeginFunction = decltype(&::QTTSSessionBegin);
+using QTTSTextPutFunction = decltype(&::QTTSTextPut);
+using QTTSAudioGetFunction = decltype(&::QTTSAudioGet);
+using QTTSSessionEndFunction = decltype(&::QTTSSessionEnd);
+using QTTSFiniFunction = decltype(&::QTTSFini);
+using SkinHAttachResFunction = decltype(&::SkinH_AttachRes);
 
 namespace sorvelin {
 
@@ -91,10 +79,10 @@ class OutsideFunctionTable {
  private:
   struct Library {
     std::string file_name;
-    void* handle = nullptr;
+    LibraryHandle handle;
   };
 
-  void* LoadLibrary(std::string_view file_name);
+  const LibraryHandle* LoadLibrary(std::string_view file_name);
 
   std::string run_directory_;
   std::array<void*, kOutsideFunctionCount> bound_{};

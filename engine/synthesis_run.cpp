@@ -1,34 +1,41 @@
 #include "engine/synthesis_run.h"
 
-#include <climits>
 #include <utility>
 
-#include "audio/wrap_and_play.h"
-#include "engine/audio_collector.h"
 #include "engine/fatal_error.h"
-#include "engine/outside_functions.h"
+#include "engine/session_pipeline.h"
 #include "engine/status_texts.h"
-#include "engine/text_codec.h"
-#include "settings/session_parameters.h"
+#include "engine/wrap_and_play.h"
+#include "settings/run_request.h"
 
 namespace sorvelin {
 namespace {
 
-// The text box holds something to speak when anything but half-width and full-width spaces is
-// left.
-bool OnlySpaces(std::string_view text) {
-  constexpr std::string_view kFullWidthSpace = "\u3000";
-  while (!text.empty()) {
-    if (text.front() == ' ') {
-      text.remove_prefix(1);
-    } else if (text.starts_with(kFullWidthSpace)) {
-      text.remove_prefix(kFullWidthSpace.size());
-    } else {
+// The window as the pipeline's sink: each piece with data shows that speech is being made, is
+// kept, and then lets window messages run.
+class WindowSink final : public AudioSink {
+ public:
+  explicit WindowSink(RunWindow& window) : window_(window) {}
+
+  void TextAccepted() override { window_.ShowStatus(status::kTextSent); }
+
+  bool Take(std::span<const std::uint8_t> piece) override {
+    if (audio.size() + piece.size() > kMaxWaveAudioLength) {
       return false;
     }
+    window_.ShowStatus(status::kGenerating);
+    // Copied before window messages run: one of them may end the session, and the engine may
+    // then free the piece.
+    audio.insert(audio.end(), piece.begin(), piece.end());
+    window_.LetPendingMessagesRun();
+    return true;
   }
-  return true;
-}
+
+  ByteBlock audio;
+
+ private:
+  RunWindow& window_;
+};
 
 }  // namespace
 
@@ -56,16 +63,9 @@ void SynthesisRun::OnStartClicked() {
   Run();
 }
 
-void SynthesisRun::BeginSession() {
-  const SessionParameters parameters = BuildSessionParameters(settings_);
-  if (!parameters.ok()) {
-    ReportFatalError(parameters.error);
-  }
-  engine_.BeginSession(ToAnsiCodePage(parameters.text));
-}
-
 void SynthesisRun::Run() {
-  if (OnlySpaces(window_.TextBoxContent())) {
+  const std::string content = window_.TextBoxContent();
+  if (NothingToSpeak(content, Blanks::kSpaces)) {
     window_.ShowStatus(status::kEmptyText);
     return;
   }
@@ -73,76 +73,38 @@ void SynthesisRun::Run() {
     window_.ShowStatus(status::kIncompleteSettings);
     return;
   }
-  if (!engine_.SessionId().empty()) {
-    engine_.EndSession();
-  }
-  BeginSession();
-  if (engine_.SessionId().empty()) {
-    window_.ShowStatus(status::kSessionFailed);
-    return;
+  const RunRequestResult built = BuildRunRequest(settings_);
+  if (!built.ok()) {
+    ReportFatalError(built.error);
   }
 
-  // The text goes out in the encoding that the session was told about.
-  const OptionList& encodings = settings_.text_encoding;
-  const std::string text =
-      EncodeForSession(window_.TextBoxContent(), encodings.ItemText(encodings.SelectedIndex()));
-  if (text.size() > static_cast<std::size_t>(INT_MAX) ||
-      outside::QTTSTextPut(engine_.SessionId().c_str(), text.c_str(), static_cast<int>(text.size()),
-                           "") != 0) {
-    window_.ShowStatus(status::kTextRefused);
-    return;
-  }
-  window_.ShowStatus(status::kTextSent);
-
-  ByteBlock audio;
+  WindowSink sink(window_);
   collecting_ = true;
-  const Collected collected = CollectAudio(audio);
+  const SessionResult result =
+      RunSession(engine_, ParameterBytes(built.request), TextBytes(content, built.request), sink,
+                 WindowSessionPolicy(collect_timeout_));
   collecting_ = false;
-  switch (collected) {
-    case Collected::kComplete:
-      Finish(audio);
+  switch (result.outcome) {
+    case SessionOutcome::kDone:
+    case SessionOutcome::kEngineError:  // not examined by the window's policy
+      Finish(sink.audio);
       break;
-    case Collected::kSessionEnded:
+    case SessionOutcome::kNoSession:
+      window_.ShowStatus(status::kSessionFailed);
+      break;
+    case SessionOutcome::kRefused:
+      window_.ShowStatus(status::kTextRefused);
+      break;
+    case SessionOutcome::kEndedElsewhere:
       window_.ShowStatus(status::kSessionEnded);
       break;
-    case Collected::kTimedOut:
+    case SessionOutcome::kTimedOut:
       window_.ShowStatus(status::kTimedOut);
       break;
-    case Collected::kTooLong:
+    case SessionOutcome::kStoppedBySink:
       window_.ShowStatus(status::kTooLong);
       break;
   }
-}
-
-SynthesisRun::Collected SynthesisRun::CollectAudio(ByteBlock& audio) {
-  const std::uint64_t session = engine_.SessionChanges();
-  Collected stopped_because = Collected::kComplete;
-  const CollectResult result =
-      CollectPieces(engine_, collect_timeout_, [&](std::span<const std::uint8_t> piece) {
-        if (audio.size() + piece.size() > kMaxWaveAudioLength) {
-          stopped_because = Collected::kTooLong;
-          return false;
-        }
-        window_.ShowStatus(status::kGenerating);
-        // Copied before window messages run: one of them may end the session, and the engine
-        // may then free the piece.
-        audio.insert(audio.end(), piece.begin(), piece.end());
-        window_.LetPendingMessagesRun();
-        if (engine_.SessionChanges() != session) {
-          stopped_because = Collected::kSessionEnded;
-          return false;
-        }
-        return true;
-      });
-  switch (result.outcome) {
-    case CollectOutcome::kComplete:
-      return Collected::kComplete;
-    case CollectOutcome::kStopped:
-      return stopped_because;
-    case CollectOutcome::kTimedOut:
-      return Collected::kTimedOut;
-  }
-  return Collected::kTimedOut;
 }
 
 void SynthesisRun::Finish(const ByteBlock& audio) {

@@ -1,7 +1,7 @@
-// A synthesis run: what the start button does. It checks the text and the settings, begins a
-// fresh engine session, sends the text box's content, collects the audio piece by piece, plays
-// it as a wave file and, when the save box is ticked, saves it next to the program. Every
-// outcome is shown as a status text.
+// A synthesis run: what the start button does. It checks the text and the settings, speaks the
+// text box's content in a fresh engine session through the session pipeline (letting window
+// messages run after each piece), plays the audio as a wave file and, when the save box is
+// ticked, saves it next to the program. Every outcome is shown as a status text.
 #pragma once
 
 #include <chrono>
@@ -75,11 +75,7 @@ class SynthesisRun {
   bool Collecting() const { return collecting_; }
 
  private:
-  enum class Collected { kComplete, kSessionEnded, kTimedOut, kTooLong };
-
   void Run();
-  void BeginSession();
-  Collected CollectAudio(ByteBlock& audio);
   void Finish(const ByteBlock& audio);
 
   RunWindow& window_;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 
+#include "settings/run_request.h"
 #include "settings/utf8.h"
 
 namespace sorvelin {
@@ -110,13 +111,7 @@ std::string TextEncoder::Encode(std::string_view utf8) const {
 }
 
 TextEncoding TextEncodingForName(std::string_view name) {
-  if (name == "BIG5")
-    return TextEncoding::kBig5;
-  if (name == "UNICODE")
-    return TextEncoding::kUtf16Le;
-  if (name == "UTF8")
-    return TextEncoding::kUtf8;
-  return TextEncoding::kAnsiCodePage;
+  return TextEncodingChoiceNamed(name).encoding;
 }
 
 std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
@@ -143,9 +138,13 @@ bool PassesForUtf8(std::string_view bytes) {
 
 }  // namespace
 
-std::string EncodeForSession(std::string_view utf8, std::string_view encoding_name) {
-  std::string text = EncodeText(utf8, TextEncodingForName(encoding_name));
-  if (encoding_name != "AUTO") {
+std::size_t SessionTextOverhead(const TextEncodingChoice& encoding) {
+  return encoding.detected_by_engine ? kGb18030ByteOrderMark.size() : 0;
+}
+
+std::string EncodeForSession(std::string_view utf8, const TextEncodingChoice& encoding) {
+  std::string text = EncodeText(utf8, encoding.encoding);
+  if (!encoding.detected_by_engine) {
     return text;
   }
   // With AUTO the engine works the encoding out: a byte-order mark, else UTF-8 when the bytes are

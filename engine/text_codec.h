@@ -4,18 +4,15 @@
 // represent every other character too.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace sorvelin {
+#include "settings/option_tables.h"
+#include "settings/text_encoding.h"
 
-enum class TextEncoding {
-  kAnsiCodePage,  // GB18030 outside Windows
-  kBig5,
-  kUtf16Le,  // no byte-order mark
-  kUtf8,
-};
+namespace sorvelin {
 
 // The encoding that a text-encoding choice names: AUTO, GB2312, GBK and GB18030 go out in the
 // ANSI code page, BIG5, UNICODE and UTF8 in those encodings. Unknown names use the code page.
@@ -28,12 +25,13 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding);
 // The bytes that begin a GB18030 text to say what it is.
 inline constexpr std::string_view kGb18030ByteOrderMark = "\x84\x31\x95\x33";
 
-// A text as a session whose text encoding is `encoding_name` (a choice of the text encoding
-// list: AUTO, GB2312, GBK, BIG5, UNICODE, GB18030, UTF8) receives it: encoded as
-// TextEncodingForName says. With AUTO, code page bytes that would pass for UTF-8 go out behind
-// kGb18030ByteOrderMark, 4 bytes more, so that an engine working the encoding out reads them
-// right.
-std::string EncodeForSession(std::string_view utf8, std::string_view encoding_name);
+// A text as a session with that text encoding receives it: in the choice's encoding. When the
+// engine works the encoding out (AUTO), code page bytes that would pass for UTF-8 go out behind
+// kGb18030ByteOrderMark, 4 bytes more, so that the engine reads them right.
+std::string EncodeForSession(std::string_view utf8, const TextEncodingChoice& encoding);
+
+// The most bytes that EncodeForSession adds to a text's encoded form.
+std::size_t SessionTextOverhead(const TextEncodingChoice& encoding);
 
 // The same, for many texts in one encoding: the converter is opened once. Not thread-safe.
 class TextEncoder {

@@ -16,8 +16,8 @@ namespace sorvelin::testing {
 
 class RecordingPlayer : public WavePlayer {
  public:
-  bool PlayWaveBytes(std::span<const std::uint8_t> wave) override {
-    played.emplace_back(wave.begin(), wave.end());
+  bool PlayWave(const WaveImage& wave) override {
+    played.push_back(wave.bytes);
     return true;
   }
   std::vector<std::vector<std::uint8_t>> played;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "engine/fatal_error.h"
 
@@ -96,6 +97,23 @@ TEST_F(BindingDeathTest, TheSkinLibraryIsLookedUpUnderItsOwnName) {
   run_directory_.Put(FAKE_LIBRARY, "msc.dll");
   EXPECT_EXIT(outside::SkinH_AttachRes(nullptr, 0, "", 0, 0, 0), ::testing::ExitedWithCode(255),
               "无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令“SkinH_AttachRes”");
+}
+
+TEST(LibraryHandle, OneOwnerAtATimeAndEmptyWhenNotFound) {
+  EXPECT_FALSE(LibraryHandle::Open("/no/such/folder/msc.dll").IsLoaded());
+  EXPECT_EQ(LibraryHandle().Find("QTTSInit"), nullptr);
+
+  LibraryHandle first = LibraryHandle::Open(FAKE_LIBRARY);
+  ASSERT_TRUE(first.IsLoaded());
+  LibraryHandle second = std::move(first);
+  // The moved-from handle holds nothing, so it cannot release the library a second time.
+  EXPECT_FALSE(first.IsLoaded());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(first.Find("QTTSInit"), nullptr);
+  EXPECT_NE(second.Find("QTTSInit"), nullptr);
+  second = LibraryHandle::Open(FAKE_LIBRARY_PARTIAL);
+  EXPECT_EQ(second.Find("QTTSFini"), nullptr);
+  second.Reset();
+  EXPECT_FALSE(second.IsLoaded());
 }
 
 TEST(OutsideFunctionMessages, UnbalancedStack) {

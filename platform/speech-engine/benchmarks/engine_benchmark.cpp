@@ -22,7 +22,7 @@
 #include "audio/audio_pipeline.h"
 #include "core/engine.h"
 #include "core/synthesizer.h"
-#include "msc/qtts.h"
+#include "sorvelin/speech_engine_api.h"
 #include "text/plan_builder.h"
 #include "text/session_parameters.h"
 

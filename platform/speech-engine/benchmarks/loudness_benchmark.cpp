@@ -39,7 +39,7 @@
 #include "core/engine.h"
 #include "core/synthesizer.h"
 #include "core/voices.h"
-#include "msc/qtts.h"
+#include "sorvelin/speech_engine_api.h"
 
 namespace {
 

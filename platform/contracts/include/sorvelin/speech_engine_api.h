@@ -1,23 +1,20 @@
-// Sorvelin's offline speech engine: the six functions of the engine library (file msc.dll in the
-// program's folder on every platform). The engine is embedded: it synthesizes on this machine
-// with eSpeak NG and needs no network. The configuration names a server, which is checked for
-// the form host:port/path and kept, never dialled.
+// The contract of the speech engine library (file msc.dll in the program's folder on every
+// platform): its six functions with their C signatures, calling convention and result codes.
+// The engine library defines them; the program reaches them only by name, through its table of
+// outside functions, which takes each function's type from the declarations below.
+//
+// The engine that ships with Sorvelin is embedded: it synthesizes on this machine with eSpeak NG
+// and needs no network. The configuration names a server, which is checked for the form
+// host:port/path and kept, never dialled.
 //
 // Texts are zero-terminated unless a length is given; every pointer the engine returns belongs
 // to it and is never freed by the caller.
 #pragma once
 
-#if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
-#define QTTS_CALL __stdcall  // the callee removes its own arguments
-#else
-#define QTTS_CALL
-#endif
+#include "sorvelin/outside_call.h"
 
-#if defined(_WIN32)
-#define QTTS_API __declspec(dllexport)
-#else
-#define QTTS_API __attribute__((visibility("default")))
-#endif
+#define QTTS_CALL SORVELIN_OUTSIDE_CALL
+#define QTTS_API SORVELIN_OUTSIDE_EXPORT
 
 #ifdef __cplusplus
 extern "C" {

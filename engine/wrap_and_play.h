@@ -1,4 +1,4 @@
-// The synthesis run's last step: the collected audio becomes a wave image, which is played and
+// The window's last step of a run: the collected audio becomes a wave image, which is played and
 // handed back to the run.
 #pragma once
 
@@ -10,10 +10,6 @@
 #include "settings/option_list.h"
 
 namespace sorvelin {
-
-// The sample rate for the audio format list's selected index: 8000 for the first entry, 16000
-// for any other, and 16000 when nothing is selected (-1).
-std::uint32_t SampleRateForFormatIndex(int selected_index);
 
 // Builds the wave image for `audio` (header, then the audio bytes unchanged), with the sample
 // rate chosen by the audio format list's selection as it is at this call. The image is passed to

@@ -1,4 +1,4 @@
-#include "settings/session_parameters.h"
+#include "settings/run_request.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
                                        [](MemoryPanel& m) { m.text_type.Select(-1); },
                                        "组合框_文本类型"}),
     [](const auto& info) { return std::to_string(info.index); });
+
+TEST(SampleRateForFormatIndex, FirstFormatIsNarrowbandEverythingElseWideband) {
+  EXPECT_EQ(SampleRateForFormatIndex(0), 8000u);
+  EXPECT_EQ(SampleRateForFormatIndex(1), 16000u);
+  EXPECT_EQ(SampleRateForFormatIndex(7), 16000u);
+  EXPECT_EQ(SampleRateForFormatIndex(-1), 16000u);
+}
 
 }  // namespace
 }  // namespace sorvelin

@@ -1,8 +1,6 @@
-#include "settings/session_parameters.h"
+#include "settings/run_request.h"
 
-#include <string_view>
-
-#include "settings/option_tables.h"
+#include <utility>
 
 namespace sorvelin {
 namespace {
@@ -56,6 +54,34 @@ SessionParameters BuildSessionParameters(const SettingsPanel& panel) {
   text += ",aue=" + SelectedText(panel.audio_encoding) + compression_suffix;
   text += ",auf=" + SelectedText(panel.audio_format);
   return {text, {}};
+}
+
+TextEncodingChoice TextEncodingChoiceNamed(std::string_view name) {
+  for (const TextEncodingChoice& choice : kTextEncodings) {
+    if (choice.text == name) {
+      return choice;
+    }
+  }
+  return {{}, TextEncoding::kAnsiCodePage, false};
+}
+
+std::uint32_t SampleRateForFormatIndex(int selected_index) {
+  return InTable(kAudioFormats, selected_index) ? kAudioFormats[selected_index].sample_rate
+                                                : kFallbackSampleRate;
+}
+
+RunRequestResult BuildRunRequest(const SettingsPanel& panel) {
+  SessionParameters parameters = BuildSessionParameters(panel);
+  if (!parameters.ok()) {
+    return {{}, std::move(parameters.error)};
+  }
+  RunRequest request;
+  request.parameter_text = std::move(parameters.text);
+  request.text_encoding = TextEncodingChoiceNamed(SelectedText(panel.text_encoding));
+  // BuildSessionParameters has checked the text type's index.
+  request.ssml = kTextTypes[panel.text_type.SelectedIndex()].ssml;
+  request.sample_rate = SampleRateForFormatIndex(panel.audio_format.SelectedIndex());
+  return {std::move(request), {}};
 }
 
 }  // namespace sorvelin

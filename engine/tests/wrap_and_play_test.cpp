@@ -1,4 +1,4 @@
-#include "audio/wrap_and_play.h"
+#include "engine/wrap_and_play.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ using testing::FromHex;
 class FakePlayer : public WavePlayer {
  public:
   explicit FakePlayer(bool result = true) : result_(result) {}
-  bool PlayWaveBytes(std::span<const std::uint8_t> wave) override {
-    played.emplace_back(wave.begin(), wave.end());
+  bool PlayWave(const WaveImage& wave) override {
+    played.push_back(wave.bytes);
     return result_;
   }
   std::vector<ByteBlock> played;
@@ -94,13 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "52 49 46 46 C5 0F 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00 "
                  "40 1F 00 00 80 3E 00 00 02 00 10 00 64 61 74 61 A1 0F 00 00"}),
     [](const auto& info) { return std::to_string(info.index); });
-
-TEST(SampleRateForFormatIndex, FirstFormatIsNarrowbandEverythingElseWideband) {
-  EXPECT_EQ(SampleRateForFormatIndex(0), 8000u);
-  EXPECT_EQ(SampleRateForFormatIndex(1), 16000u);
-  EXPECT_EQ(SampleRateForFormatIndex(7), 16000u);
-  EXPECT_EQ(SampleRateForFormatIndex(-1), 16000u);
-}
 
 TEST(WrapAndPlayWave, ReadsTheSelectionAtEachWrap) {
   const ByteBlock audio = Ramp(10);
