@@ -27,19 +27,19 @@
 #include <variant>
 #include <vector>
 
-#include "audio/qt_wave_player.h"
-#include "audio/wave_header.h"
 #include "cli/exit_codes.h"
 #include "cli/say_arguments.h"
 #include "cli/say_settings.h"
 #include "cli/speech_pieces.h"
 #include "cli/text_splitter.h"
-#include "engine/engine_connection.h"
-#include "engine/outside_functions.h"
-#include "engine/qt_file_saver.h"
-#include "engine/run_directory.h"
-#include "engine/session_pipeline.h"
-#include "engine/text_codec.h"
+#include "outside/outside_functions.h"
+#include "outside/text_codec.h"
+#include "pipeline/engine_connection.h"
+#include "pipeline/session_pipeline.h"
+#include "process/run_directory.h"
+#include "qt_adapters/qt_file_saver.h"
+#include "qt_adapters/qt_wave_player.h"
+#include "wave/wave_header.h"
 
 namespace sorvelin::say {
 namespace {

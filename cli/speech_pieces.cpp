@@ -1,6 +1,6 @@
 #include "cli/speech_pieces.h"
 
-#include "engine/session_pipeline.h"
+#include "pipeline/session_pipeline.h"
 
 namespace sorvelin::say {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_header.h"
-#include "engine/engine_connection.h"
+#include "pipeline/engine_connection.h"
+#include "wave/wave_header.h"
 
 namespace sorvelin::say {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "audio/wave_player.h"
-#include "engine/outside_functions.h"
-#include "engine/qt_file_saver.h"
+#include "outside/outside_functions.h"
+#include "qt_adapters/qt_file_saver.h"
+#include "wave/wave_player.h"
 
 namespace sorvelin::testing {
 

@@ -15,10 +15,10 @@
 
 #include <span>
 
-#include "audio/wave_reader.h"
 #include "cli/exit_codes.h"
-#include "engine/text_codec.h"
+#include "outside/text_codec.h"
 #include "say_process.h"
+#include "wave/wave_image_reader.h"
 
 namespace sorvelin::say {
 namespace {

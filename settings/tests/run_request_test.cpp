@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "settings_fixture.h"
+#include "testing/settings_fixture.h"
 
 namespace sorvelin {
 namespace {

@@ -65,8 +65,7 @@ void ApplyToneChanges(std::vector<chinese::ReadToken>& chinese_tokens,
   for (chinese::ReadToken& token : chinese_tokens) {
     token.token.spoken.clear();
     for (std::size_t k = 0; k < token.words.size() && next < spoken.size(); ++k, ++next) {
-      token.token.spoken.insert(token.token.spoken.end(), spoken[next].begin(),
-                                spoken[next].end());
+      token.token.spoken.insert(token.token.spoken.end(), spoken[next].begin(), spoken[next].end());
     }
   }
 }
