@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -131,6 +132,76 @@ INSTANTIATE_TEST_SUITE_P(
                                        [](MemoryPanel& m) { m.text_type.Select(-1); },
                                        "组合框_文本类型"}),
     [](const auto& info) { return std::to_string(info.index); });
+
+// What the request carries besides the parameter text, for the choices whose meaning is not
+// their own list text.
+struct MeaningCase {
+  std::string name;
+  std::function<void(MemoryPanel&)> choose;
+  TextEncoding encoding;
+  bool detected_by_engine;
+  bool ssml;
+  std::uint32_t sample_rate;
+  friend void PrintTo(const MeaningCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RunRequestMeaningTest : public ::testing::TestWithParam<MeaningCase> {};
+
+TEST_P(RunRequestMeaningTest, CarriesTheRowsMeanings) {
+  const MeaningCase& c = GetParam();
+  MemoryPanel m;
+  FillOptionLists(m.panel);
+  c.choose(m);
+  const RunRequestResult built = BuildRunRequest(m.panel);
+  ASSERT_TRUE(built.ok()) << built.error;
+  EXPECT_EQ(built.request.parameter_text, BuildSessionParameters(m.panel).text);
+  EXPECT_EQ(built.request.text_encoding.encoding, c.encoding);
+  EXPECT_EQ(built.request.text_encoding.detected_by_engine, c.detected_by_engine);
+  EXPECT_EQ(built.request.ssml, c.ssml);
+  EXPECT_EQ(built.request.sample_rate, c.sample_rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunRequestMeaningTest,
+    ::testing::Values(
+        MeaningCase{"defaults", [](MemoryPanel&) {}, TextEncoding::kAnsiCodePage, false, false,
+                    16000},
+        // AUTO goes out in the code page like GB18030, but only AUTO lets the engine detect it.
+        MeaningCase{"auto", [](MemoryPanel& m) { m.Pick(m.text_encoding, "AUTO"); },
+                    TextEncoding::kAnsiCodePage, true, false, 16000},
+        MeaningCase{"gb18030", [](MemoryPanel& m) { m.Pick(m.text_encoding, "GB18030"); },
+                    TextEncoding::kAnsiCodePage, false, false, 16000},
+        MeaningCase{"unicode_ssml_narrowband",
+                    [](MemoryPanel& m) {
+                      m.Pick(m.text_encoding, "UNICODE");
+                      m.Pick(m.text_type, "ssml格式文本");
+                      m.Pick(m.audio_format, "audio/L16;rate=8000");
+                    },
+                    TextEncoding::kUtf16Le, false, true, 8000},
+        MeaningCase{"big5", [](MemoryPanel& m) { m.Pick(m.text_encoding, "BIG5"); },
+                    TextEncoding::kBig5, false, false, 16000},
+        MeaningCase{"utf8", [](MemoryPanel& m) { m.Pick(m.text_encoding, "UTF8"); },
+                    TextEncoding::kUtf8, false, false, 16000},
+        // Nothing selected in the format list: the wave still gets a rate.
+        MeaningCase{"no_format", [](MemoryPanel& m) { m.audio_format.Select(-1); },
+                    TextEncoding::kAnsiCodePage, false, false, 16000}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(RunRequest, ASelectionOutsideItsTableIsAnErrorAndNoRequest) {
+  MemoryPanel m;
+  FillOptionLists(m.panel);
+  m.text_type.AddItem("第三种文本");
+  m.text_type.Select(2);
+  const RunRequestResult built = BuildRunRequest(m.panel);
+  EXPECT_FALSE(built.ok());
+  EXPECT_NE(built.error.find("组合框_文本类型"), std::string::npos);
+}
+
+TEST(TextEncodingChoiceNamed, ANameOutsideTheListGoesOutInTheCodePage) {
+  const TextEncodingChoice choice = TextEncodingChoiceNamed("EBCDIC");
+  EXPECT_EQ(choice.encoding, TextEncoding::kAnsiCodePage);
+  EXPECT_FALSE(choice.detected_by_engine);
+}
 
 TEST(SampleRateForFormatIndex, FirstFormatIsNarrowbandEverythingElseWideband) {
   EXPECT_EQ(SampleRateForFormatIndex(0), 8000u);
