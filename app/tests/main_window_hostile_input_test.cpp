@@ -232,8 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The engine's voices have no words for pictures.
         HostileCase{"emoji", Text("😀👍🎉"), "GB2312", status::kGenerated, Heard::kSilence, nullptr,
                     12},
+        // GB2312 holds neither script: the engine gets question marks, which are punctuation, and
+        // says nothing.
         HostileCase{"right_to_left", Text("مرحبا بالعالم שלום עולם"), "GB2312", status::kGenerated,
-                    Heard::kSpeech, nullptr},
+                    Heard::kHeaderOnly, nullptr},
         HostileCase{"a_binary_paste", [] { return BinaryPaste(400); }, "GB2312", status::kGenerated,
                     Heard::kSpeech, nullptr},
         // Each text encoding against text it cannot hold, or holds in bytes that read as

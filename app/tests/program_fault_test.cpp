@@ -99,7 +99,11 @@ TEST_P(ProgramFaultTest, EndsAsTheUserIsTold) {
       ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_LIBRARY_PARTIAL), run.filePath("msc.dll")));
       break;
     case Engine::kReal:
+      // The engine reads its Chinese lexicon from its own folder.
       ASSERT_TRUE(QFile::copy(EngineLibraryOfTheBuild(), run.filePath("msc.dll")));
+      ASSERT_TRUE(
+          QFile::copy(QFileInfo(EngineLibraryOfTheBuild()).dir().filePath("msc-chinese.lex"),
+                      run.filePath("msc-chinese.lex")));
       break;
   }
   if (c.arrange)

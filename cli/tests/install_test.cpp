@@ -170,6 +170,20 @@ TEST_F(InstallTest, TheInstalledSpeakerListsAndSpeaks) {
   }
 }
 
+// The reading tool finds the Chinese lexicon installed beside it, wherever it is started from.
+TEST_F(InstallTest, TheInstalledReadingToolReadsWithTheInstalledLexicon) {
+  if (!QFile::exists(RunPath("msc-reading"))) {
+    GTEST_SKIP() << "the build has no reading tool";
+  }
+  const Outcome read =
+      RunProgram(RunPath("msc-reading"), {}, prefix_.path(), QByteArray("银行\n"));
+  ASSERT_EQ(read.exit_code, 0) << read;
+  EXPECT_EQ(read.out,
+            QByteArray(R"({"tokens":[{"start":0,"end":2,"lang":"cmn","reading":"yin2 hang2",)"
+                       R"("spoken":"yin2 hang2"}]})"
+                       "\n"));
+}
+
 TEST_F(InstallTest, TheInstalledWindowProgramStartsAndStaysUp) {
   EnsureEngine();
   const QString skin_library = RunPath("SkinH_EL.dll");

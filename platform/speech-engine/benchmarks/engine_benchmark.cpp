@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "audio/audio_pipeline.h"
+#include "chinese/lexicon.h"
 #include "core/engine.h"
 #include "core/synthesizer.h"
 #include "sorvelin/speech_engine_api.h"
@@ -100,28 +101,34 @@ EngineFigures RunEngine(msc::Engine& engine, const std::string& params, const st
   return figures;
 }
 
-// The two stages of a run measured apart, on one thread each: eSpeak NG over the whole plan,
-// then the audio stage over the samples it made. Their sum is what a run would cost with no
-// overlap between the stages.
+// The stages of a run measured apart, on one thread each: the text front end (decoding, the
+// normaliser, the lexicon, tone changes: the plan), eSpeak NG over the whole plan, then the audio
+// stage over the samples it made. Their sum is what a run would cost with no overlap between the
+// stages.
 struct StageFigures {
+  double front_end = 0;
   double synthesis = 0;
   double audio_stage = 0;
 };
 
-StageFigures RunStages(const std::string& params, const std::string& text) {
+StageFigures RunStages(const std::string& params, const std::string& text,
+                       const msc::chinese::Lexicon& lexicon) {
   msc::SessionParameters parameters;
   msc::ParseSessionParameters(params, parameters);
-  const msc::SpeechPlan plan =
-      msc::BuildTextPlan(msc::DecodeText(text, parameters.encoding), *parameters.voice);
   StageFigures figures;
-  std::vector<std::int16_t> samples;
   double start = ProcessorSeconds(RUSAGE_SELF);
+  const msc::SpeechPlan plan =
+      msc::BuildTextPlan(msc::DecodeText(text, parameters.encoding), *parameters.voice, &lexicon);
+  figures.front_end = ProcessorSeconds(RUSAGE_SELF) - start;
+  std::vector<std::int16_t> samples;
+  start = ProcessorSeconds(RUSAGE_SELF);
   for (const msc::PlanItem& item : plan.items) {
     const auto* speech = std::get_if<msc::SpeechItem>(&item);
     if (speech == nullptr)
       continue;
     msc::Utterance utterance;
     utterance.text = speech->text;
+    utterance.tokens = speech->tokens;
     utterance.voice = speech->voice;
     utterance.language = speech->language;
     msc::Synthesizer::Speak(utterance, [&](std::span<const std::int16_t> chunk) {
@@ -207,9 +214,16 @@ int main(int argc, char** argv) {
   std::ofstream(work / "mandarin.txt", std::ios::binary) << mandarin_utf8;
   std::ofstream(work / "english.txt", std::ios::binary) << english;
 
-  msc::Engine engine;
+  msc::Engine engine{MSC_DATA_FOLDER};
   if (engine.Init(kConfig) != QTTS_OK) {
     std::fprintf(stderr, "QTTSInit failed\n");
+    return 1;
+  }
+  std::string why;
+  const std::unique_ptr<msc::chinese::Lexicon> lexicon = msc::chinese::OpenLexicon(
+      std::filesystem::path(MSC_DATA_FOLDER) / "msc-chinese.lex", nullptr, &why);
+  if (!lexicon) {
+    std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }
 
@@ -236,9 +250,9 @@ int main(int argc, char** argv) {
       "Speech engine benchmark: median of %d runs; texts of %zu bytes (Mandarin, GB18030) "
       "and %zu bytes (English)\n\n",
       runs, mandarin.size(), english.size());
-  std::printf("%-9s %-13s %8s %9s %8s %10s %10s | %8s %8s | %8s %8s %7s\n", "text", "audio",
-              "audio s", "cpu s", "x real", "first ms", "last ms", "synth s", "stage s", "peer cpu",
-              "peer s", "cpu ratio");
+  std::printf("%-9s %-13s %8s %9s %8s %10s %10s | %8s %8s %8s %6s | %8s %8s %7s\n", "text",
+              "audio", "audio s", "cpu s", "x real", "first ms", "last ms", "front s", "synth s",
+              "stage s", "front", "peer cpu", "peer s", "cpu ratio");
   // The engine's own runs come first, so that the peak memory below is the engine's.
   std::vector<std::vector<EngineFigures>> engine_runs(std::size(cases));
   // Warm-up: voices, dictionaries and the process's memory in place before anything counts.
@@ -263,7 +277,8 @@ int main(int argc, char** argv) {
 
     std::vector<StageFigures> stage_runs;
     for (int i = 0; i < runs; ++i)
-      stage_runs.push_back(RunStages(c.params, *c.text));
+      stage_runs.push_back(RunStages(c.params, *c.text, *lexicon));
+    const double front_end = Median(stage_runs, &StageFigures::front_end).front_end;
     const double synthesis = Median(stage_runs, &StageFigures::synthesis).synthesis;
     const double audio_stage = Median(stage_runs, &StageFigures::audio_stage).audio_stage;
 
@@ -293,14 +308,17 @@ int main(int argc, char** argv) {
                     peer.processor / std::max(figures.processor, 1e-6));
       peer_cell = cell;
     }
-    std::printf("%-9s %-13s %8.1f %9.3f %8.0f %10.1f %10.1f | %8.3f %8.3f | %s\n", c.text_name,
-                c.coded ? "speex 7, 16k" : "raw, 16k", figures.audio, figures.processor,
-                figures.audio / std::max(figures.processor, 1e-6), first * 1000, last * 1000,
-                synthesis, audio_stage, peer_cell.c_str());
+    std::printf("%-9s %-13s %8.1f %9.3f %8.0f %10.1f %10.1f | %8.3f %8.3f %8.3f %5.1f%% | %s\n",
+                c.text_name, c.coded ? "speex 7, 16k" : "raw, 16k", figures.audio,
+                figures.processor, figures.audio / std::max(figures.processor, 1e-6), first * 1000,
+                last * 1000, front_end, synthesis, audio_stage,
+                100.0 * front_end / std::max(figures.processor, 1e-6), peer_cell.c_str());
   }
   std::printf("\npeak memory (resident) of the engine process after its runs: %.1f MiB\n",
               peak_mib);
-  std::printf("synth s, stage s: the two stages alone, one after the other on one thread\n");
+  std::printf(
+      "front s, synth s, stage s: the three stages alone, one after the other on one thread; "
+      "front: the front end's share of the engine's processor time\n");
   std::printf(
       "cpu ratio: peer processor time / engine processor time (above 1: the engine is cheaper)\n");
   engine.Fini();

@@ -36,9 +36,11 @@
 
 #include "audio/audio_pipeline.h"
 #include "audio/speech_level.h"
+#include "chinese/lexicon.h"
 #include "core/engine.h"
 #include "core/synthesizer.h"
 #include "core/voices.h"
+#include "reading/reader.h"
 #include "sorvelin/speech_engine_api.h"
 
 namespace {
@@ -106,6 +108,9 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The Chinese lexicon, for what the engine gives eSpeak NG for Chinese: the syllables read.
+const msc::chinese::Lexicon* the_lexicon = nullptr;
+
 // eSpeak NG alone, sentence after sentence, as the engine's synthesis thread calls it. Its
 // output varies a little from one utterance to the next, its peaks by up to 2 dB: the sentences
 // are spoken a few times over, so that the highest peak is one that comes back.
@@ -118,6 +123,11 @@ std::vector<std::int16_t> SpeakWithEspeak(const msc::Voice& voice, Language lang
       utterance.text = sentence;
       utterance.voice = &voice;
       utterance.language = language;
+      std::vector<msc::reading::Token> tokens;
+      if (language != Language::kEnglish) {
+        tokens = msc::reading::ReadLine(*the_lexicon, sentence, language);
+        utterance.tokens = tokens;
+      }
       const auto status =
           msc::Synthesizer::Speak(utterance, [&](std::span<const std::int16_t> chunk) {
             samples.insert(samples.end(), chunk.begin(), chunk.end());
@@ -311,11 +321,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  msc::Engine engine;
+  msc::Engine engine{MSC_DATA_FOLDER};
   if (engine.Init(kConfig) != QTTS_OK) {
     std::fprintf(stderr, "QTTSInit failed\n");
     return 1;
   }
+  std::string why;
+  const std::unique_ptr<msc::chinese::Lexicon> lexicon = msc::chinese::OpenLexicon(
+      std::filesystem::path(MSC_DATA_FOLDER) / "msc-chinese.lex", nullptr, &why);
+  if (!lexicon) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  the_lexicon = lexicon.get();
   std::printf(
       "Loudness of every voice on %zu Mandarin, %zu Cantonese and %zu English sentences: active "
       "speech level (ITU-T P.56), peak (dBFS) and samples at full scale.\n"

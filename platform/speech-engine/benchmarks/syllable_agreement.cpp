@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,14 +29,27 @@ std::vector<Token> OneToken(const std::string& syllable, Language language) {
   return {token};
 }
 
-std::string WithoutTones(const std::string& phonemes) {
-  return std::regex_replace(phonemes, std::regex("[0-9]+"), "");
+// The runs of digits in eSpeak NG's phonemes: each syllable carries exactly one tone number.
+std::vector<std::string> ToneNumbers(const std::string& phonemes) {
+  std::vector<std::string> tones;
+  for (std::size_t i = 0; i < phonemes.size(); ++i) {
+    if (phonemes[i] >= '0' && phonemes[i] <= '9') {
+      if (i == 0 || phonemes[i - 1] < '0' || phonemes[i - 1] > '9') {
+        tones.emplace_back();
+      }
+      tones.back() += phonemes[i];
+    }
+  }
+  return tones;
+}
+
+std::string WithoutTones(std::string phonemes) {
+  std::erase_if(phonemes, [](char c) { return c >= '0' && c <= '9'; });
+  return phonemes;
 }
 
 int Syllables(const std::string& phonemes) {
-  const std::regex tone("[0-9]+");
-  return static_cast<int>(std::distance(
-      std::sregex_iterator(phonemes.begin(), phonemes.end(), tone), std::sregex_iterator()));
+  return static_cast<int>(ToneNumbers(phonemes).size());
 }
 
 void Mandarin(const msc::Voice& voice) {

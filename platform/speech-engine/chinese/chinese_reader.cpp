@@ -99,6 +99,7 @@ std::vector<ReadToken> ReadChineseWords(const Lexicon& lexicon, std::string_view
       t.token.end = span.end;
       t.token.language = token_language;
       t.digit_by_digit = span.digit_by_digit;
+      t.rewritten = span.kind == SpanKind::kRewritten;
       for (ReadWord& w : words) {
         if (!w.reading.empty()) {
           t.token.reading.insert(t.token.reading.end(), w.reading.begin(), w.reading.end());

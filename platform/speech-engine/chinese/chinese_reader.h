@@ -30,6 +30,7 @@ struct ReadToken {
   reading::Token token;  // `spoken` is a copy of `reading`
   std::vector<ReadWord> words;
   bool digit_by_digit = false;  // the span's flag
+  bool rewritten = false;       // the words said for digits or symbols (a kRewritten span)
 };
 
 // The pause that punctuation calls for: a sentence mark (。！？ . ! ?) a sentence pause, a clause

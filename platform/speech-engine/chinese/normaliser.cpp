@@ -157,9 +157,18 @@ class LineReader {
   }
 
   // A character that is neither Chinese, nor a number, nor a letter: "@" and "&" between Latin
-  // words are said in English ("abc@qq.com"); everything else is silent.
+  // words are said in English ("abc@qq.com"), a currency sign without a number is its currency's
+  // name (€ 欧元); everything else is silent.
   void ReadSymbol(std::size_t pos) {
     const char32_t c = line_.folded[pos];
+    if (const english::Currency* currency = english::FindCurrency(std::u32string(1, c));
+        currency != nullptr && currency->prefix) {
+      out_.AddRewritten(
+          pos, pos + 1,
+          std::string(chinese_ == Language::kCantonese ? currency->cantonese : currency->mandarin),
+          false);
+      return;
+    }
     const bool between_words = pos > 0 && IsLatinOrDigit(line_.folded[pos - 1]) &&
                                pos + 1 < line_.size() && IsLatinOrDigit(line_.folded[pos + 1]);
     if (between_words && (c == '@' || c == '&')) {

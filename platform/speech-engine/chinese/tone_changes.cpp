@@ -490,6 +490,9 @@ class SentenceTones {
     if (next.citation == kUnknown) {
       return one.citation;
     }
+    if (word.rewritten && one.index + 1 == word.text.size() && words_[next.word].rewritten) {
+      return 1;  // a number alone before a symbol said: 1:0 一比零, 1 < 2
+    }
     if (IsLargeUnit(next.character)) {
       return next.underlying == 4 ? 2 : 4;  // 一百 yi4, 一万 yi2, also inside 两万一千
     }

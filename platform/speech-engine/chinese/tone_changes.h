@@ -19,6 +19,9 @@ struct WordForTones {
   std::vector<std::string> syllables;
   bool digit_by_digit = false;     // digits said one by one (a year, a phone number): 一 stays yi1
   bool phrase_ends_after = false;  // a clause mark or the end of the sentence follows
+  // Said for digits or symbols: a number that ends in 一 and is followed by more of them, not by
+  // a measure word or noun written in characters, is a number alone (1:0, 1 < 2): 一 stays yi1.
+  bool rewritten = false;
 };
 
 // The spoken syllables of each word of one sentence, in order: exactly one list per word given,

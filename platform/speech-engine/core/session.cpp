@@ -81,7 +81,7 @@ int Session::PutText(std::string_view bytes) {
   const std::string text = DecodeText(bytes, parameters_.encoding);
   std::optional<SpeechPlan> plan;
   if (parameters_.text_type == TextType::kSsml) {
-    plan = BuildSsmlPlan(text, *parameters_.voice, lexicon_.get());
+    plan = BuildSsmlPlan(text, *parameters_.voice, nullptr, lexicon_.get());
     if (!plan) {
       return QTTS_ERROR_SSML;
     }

@@ -53,6 +53,7 @@ void ApplyToneChanges(std::vector<chinese::ReadToken>& chinese_tokens,
       w.tag = word.tag;
       w.syllables = word.reading;
       w.digit_by_digit = token.digit_by_digit;
+      w.rewritten = token.rewritten;
       words.push_back(std::move(w));
     }
     if (!words.empty() && !token.words.empty()) {

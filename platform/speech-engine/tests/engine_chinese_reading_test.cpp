@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -67,23 +66,33 @@ std::vector<Token> Tokens(std::string_view words, Language language = Language::
   return out;
 }
 
-// The syllables in eSpeak NG's phonemes: each carries exactly one tone number.
-int SyllablesIn(const std::string& phonemes) {
-  const std::regex tone("[0-9]+");
-  return static_cast<int>(std::distance(
-      std::sregex_iterator(phonemes.begin(), phonemes.end(), tone), std::sregex_iterator()));
+// The runs of digits in eSpeak NG's phonemes: each syllable carries exactly one tone number.
+std::vector<std::string> ToneNumbers(const std::string& phonemes) {
+  std::vector<std::string> tones;
+  for (std::size_t i = 0; i < phonemes.size(); ++i) {
+    if (phonemes[i] >= '0' && phonemes[i] <= '9') {
+      if (i == 0 || phonemes[i - 1] < '0' || phonemes[i - 1] > '9') {
+        tones.emplace_back();
+      }
+      tones.back() += phonemes[i];
+    }
+  }
+  return tones;
 }
 
 std::string WithoutTones(std::string phonemes) {
-  return std::regex_replace(phonemes, std::regex("[0-9]+"), "");
+  std::erase_if(phonemes, [](char c) { return c >= '0' && c <= '9'; });
+  return phonemes;
+}
+
+int SyllablesIn(const std::string& phonemes) {
+  return static_cast<int>(ToneNumbers(phonemes).size());
 }
 
 std::string TonesOf(const std::string& phonemes) {
   std::string tones;
-  const std::regex tone("[0-9]+");
-  for (auto it = std::sregex_iterator(phonemes.begin(), phonemes.end(), tone);
-       it != std::sregex_iterator(); ++it) {
-    tones += (tones.empty() ? "" : " ") + it->str();
+  for (const std::string& tone : ToneNumbers(phonemes)) {
+    tones += (tones.empty() ? "" : " ") + tone;
   }
   return tones;
 }

@@ -121,7 +121,7 @@ class EngineTest : public ::testing::Test {
     return std::move(outcome.speech);
   }
 
-  Engine engine_;
+  Engine engine_{MSC_DATA_FOLDER};
 };
 
 }  // namespace msc::testing

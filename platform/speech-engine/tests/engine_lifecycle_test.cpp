@@ -34,7 +34,7 @@ struct InitCase {
 class InitTest : public ::testing::TestWithParam<InitCase> {};
 
 TEST_P(InitTest, AcceptsOrRefusesTheConfiguration) {
-  Engine engine;
+  Engine engine{MSC_DATA_FOLDER};
   EXPECT_EQ(engine.Init(GetParam().config), GetParam().expected) << ResultText(GetParam().expected);
 }
 
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineLifecycleTest, InitialisesOnceUntilFiniThenAgain) {
-  Engine engine;
+  Engine engine{MSC_DATA_FOLDER};
   EXPECT_EQ(engine.Fini(), QTTS_ERROR_NOT_INITIALISED);
   ASSERT_EQ(engine.Init(kConfig), QTTS_OK);
   EXPECT_EQ(engine.Init(kConfig), QTTS_ERROR_ALREADY_INITIALISED);
@@ -77,7 +77,7 @@ TEST(EngineLifecycleTest, InitialisesOnceUntilFiniThenAgain) {
 }
 
 TEST(EngineLifecycleTest, CallsAfterFiniFailCleanly) {
-  Engine engine;
+  Engine engine{MSC_DATA_FOLDER};
   ASSERT_EQ(engine.Init(kConfig), QTTS_OK);
   int error = -1;
   const std::string id = engine.SessionBegin(Params().Text().c_str(), &error);
@@ -268,7 +268,7 @@ class SynthesizerHold {
 };
 
 TEST(EngineTimeoutTest, ASessionThatMakesNoProgressEndsWithATimeoutWithoutSpinning) {
-  Engine engine;
+  Engine engine{MSC_DATA_FOLDER};
   const std::string config =
       "server_url=tts.sorvelin.example.com:80/index.htm,appid=9b0d13a5,timeout=300,"
       "coding_libs=speex.dll,max_text_size=2048";

@@ -5,7 +5,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "chinese/lexicon.h"
+#include "chinese/normalised_text.h"
 #include "core/voices.h"
 #include "text/speech_plan.h"
 
@@ -26,11 +29,16 @@ std::string CleanText(std::string_view utf8, bool keep_line_breaks);
 // Builds a plan from text handed over piece by piece, in reading order.
 //
 // Text of one voice and prosody that arrives in several pieces is spoken as one whole; a change
-// of voice or prosody starts new items. Each piece of text is cut into language runs, one item
-// per run; runs without anything to say (only spaces and punctuation) give no item. An item
-// continues the previous one (joins_previous) when both belong to one sentence and no sentence or
-// clause punctuation stands between the last spoken character of the one and the first of the
-// other. Spaces in an item are collapsed to one and trimmed.
+// of voice or prosody starts new items. The text is normalised for the voice (numbers, symbols
+// and units become the words said; Latin words in Chinese text go to the English voice, Chinese
+// characters in English text to the Mandarin one) and cut into items by language, one item per
+// run of one language; punctuation between runs goes with the Chinese run beside it, except for
+// the ASCII marks right after English words. Runs without anything to say give no item. With a
+// lexicon, a Chinese item carries the tokens it is read as (the synthesizer says those); an
+// English item's text holds the words said. An item continues the previous one (joins_previous)
+// when both belong to one sentence and no sentence or clause punctuation stands between the last
+// spoken character of the one and the first of the other. Spaces in an item are collapsed to one
+// and trimmed.
 //
 // Pauses: a pause next to another pause merges with it into one pause as long as the longer of
 // the two (two marks of one boundary are one boundary, not two). Structural pauses (between
@@ -39,8 +47,20 @@ std::string CleanText(std::string_view utf8, bool keep_line_breaks);
 // at kMaxTotalPauseMs.
 class PlanAssembler {
  public:
+  // Without a lexicon, items carry no tokens and eSpeak NG reads Chinese items as written.
+  explicit PlanAssembler(const chinese::Lexicon* lexicon = nullptr) : lexicon_(lexicon) {}
+
   // Adds text already cleaned by CleanText(…, false) or holding no line breaks.
   void AddText(std::string_view clean, const Voice& voice, const Prosody& prosody);
+  // Adds text, cleaned as for AddText, already cut into spans (SSML say-as): offsets in its own
+  // code points.
+  void AddSpans(std::string_view clean, std::vector<chinese::NormalisedSpan> spans,
+                const Voice& voice, const Prosody& prosody);
+  // Adds text that is said as exactly these syllables (SSML phoneme) in `language`: Mandarin
+  // pinyin or Cantonese jyutping in the engine's spelling. It is an item of its own, which
+  // continues the sentence.
+  void AddSyllables(std::string_view clean, std::vector<std::string> syllables, Language language,
+                    const Voice& voice, const Prosody& prosody);
   // The next item starts a sentence of its own.
   void EndSentence();
   // A pause between two stretches of speech; ends the sentence.
@@ -50,11 +70,22 @@ class PlanAssembler {
   SpeechPlan Finish() &&;
 
  private:
+  // Text waiting to be cut into items: plain text, normalised when the items are made, or text
+  // with its spans.
+  struct Piece {
+    std::string text;
+    std::vector<chinese::NormalisedSpan> spans;
+    bool has_spans = false;
+  };
+  void Pend(const Voice& voice, const Prosody& prosody);
   void Flush();
+  // Emits an item unless it has nothing to say; decides whether it joins the previous one.
+  void EmitSpeech(SpeechItem item);
   void EmitItem(SpeechItem item);
   void EmitPause(int milliseconds);
 
-  std::string pending_;
+  const chinese::Lexicon* lexicon_;
+  std::vector<Piece> pending_;
   const Voice* pending_voice_ = nullptr;
   Prosody pending_prosody_;
   bool sentence_has_item_ = false;

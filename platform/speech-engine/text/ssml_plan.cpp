@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "chinese/jyutping.h"
+#include "chinese/pinyin.h"
+#include "chinese/say_as.h"
 #include "text/plan_assembler.h"
 #include "text/plan_builder.h"
 #include "text/ssml_values.h"
@@ -52,6 +55,7 @@ enum class Kind {
   kSayAs,
   kSub,
   kVoice,
+  kPhoneme,
   kDropped,      // left out with everything inside
   kTransparent,  // its content is read as if the element were not there
 };
@@ -71,7 +75,7 @@ constexpr std::array<std::pair<std::string_view, Kind>, 17> kElements = {{
     {"meta", Kind::kDropped},
     {"metadata", Kind::kDropped},
     {"desc", Kind::kDropped},
-    {"phoneme", Kind::kTransparent},
+    {"phoneme", Kind::kPhoneme},
     {"audio", Kind::kTransparent},
     {"lang", Kind::kTransparent},
 }};
@@ -123,8 +127,8 @@ struct Frame {
 
 class SsmlReader {
  public:
-  explicit SsmlReader(const Voice& session_voice)
-      : session_voice_(session_voice), context_{&session_voice, Prosody{}} {}
+  SsmlReader(const Voice& session_voice, const chinese::Lexicon* lexicon)
+      : session_voice_(session_voice), context_{&session_voice, Prosody{}}, plan_(lexicon) {}
 
   // Walks the document; false (with problem()) when something in it is refused.
   bool Read(const pugi::xml_document& document);
@@ -151,6 +155,7 @@ class SsmlReader {
   bool StartSayAs(pugi::xml_node element);
   bool StartSub(pugi::xml_node element);
   bool StartVoice(pugi::xml_node element);
+  bool StartPhoneme(pugi::xml_node element, bool& enter);
   void AddText(std::string_view expanded);
 
   const Voice& session_voice_;
@@ -343,6 +348,8 @@ bool SsmlReader::Start(pugi::xml_node element, Kind kind, bool& enter) {
       return StartSub(element);
     case Kind::kVoice:
       return StartVoice(element);
+    case Kind::kPhoneme:
+      return StartPhoneme(element, enter);
     case Kind::kDropped:
     case Kind::kTransparent:
       return true;
@@ -444,34 +451,61 @@ bool SsmlReader::StartSayAs(pugi::xml_node element) {
   if (!TextOnlyContent(element, "say-as", content)) {
     return false;
   }
-  const std::string_view how = TrimXmlSpace(*interpret_as);
-  const bool every_character = how == "characters" || how == "spell-out" || how == "letters";
-  const bool digits = how == "digits" || how == "telephone";
-  if (!every_character && !digits) {
-    AddText(content);
+  const std::string format = Attribute(element, "format").value_or("");
+  // Content that does not fit its interpretation is read as plain text, as a reader would.
+  const std::string clean = text::CleanText(content, /*keep_line_breaks=*/false);
+  chinese::SayAsResult said = chinese::NormaliseSayAs(
+      clean, TrimXmlSpace(*interpret_as), TrimXmlSpace(format), context_.voice->language);
+  plan_.AddSpans(clean, std::move(said.spans), *context_.voice, context_.prosody);
+  return true;
+}
+
+bool SsmlReader::StartPhoneme(pugi::xml_node element, bool& enter) {
+  const auto alphabet = Attribute(element, "alphabet");
+  const auto lower = [](std::string_view value) {
+    std::string out(value);
+    for (char& c : out) {
+      c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return out;
+  };
+  const std::string name = alphabet ? lower(TrimXmlSpace(*alphabet)) : std::string();
+  if (name != "pinyin" && name != "jyutping") {
+    // An alphabet the engine does not speak: the content is read as it is written.
+    enter = true;
     return true;
   }
-  // One character at a time: a space after each (combining marks stay with their letter), and
-  // for digits nothing but what can be said.
-  const std::string clean = text::CleanText(content, /*keep_line_breaks=*/false);
-  std::string spaced = " ";
-  for (std::size_t pos = 0; pos < clean.size();) {
-    const text::CodePoint cp = text::ReadUtf8(clean, pos);
-    const std::string_view bytes = std::string_view(clean).substr(pos, cp.length);
-    pos += cp.length;
-    if (bytes == " " || (digits && text::IsPunctuation(cp.value))) {
-      continue;
-    }
-    if (text::IsCombiningMark(cp.value) && spaced.size() > 1) {
-      spaced.pop_back();
-      spaced.append(bytes);
-      spaced.push_back(' ');
-      continue;
-    }
-    spaced.append(bytes);
-    spaced.push_back(' ');
+  enter = false;
+  const auto ph = Attribute(element, "ph");
+  if (!ph) {
+    return Fail("<phoneme> without ph");
   }
-  AddText(spaced);
+  std::string content;
+  if (!TextOnlyContent(element, "phoneme", content)) {
+    return false;
+  }
+  std::vector<std::string> syllables;
+  std::string why;
+  if (name == "pinyin") {
+    const auto read = chinese::ReadPinyin(*ph, &why);
+    if (!read) {
+      return Fail("<phoneme> with ph " + Quoted(*ph) + ", which is not pinyin: " + why);
+    }
+    for (const chinese::PinyinSyllable& syllable : *read) {
+      syllables.push_back(syllable.Spelling());
+    }
+  } else {
+    const auto read = chinese::ReadJyutping(*ph, &why);
+    if (!read) {
+      return Fail("<phoneme> with ph " + Quoted(*ph) + ", which is not jyutping: " + why);
+    }
+    for (const chinese::JyutpingSyllable& syllable : *read) {
+      syllables.push_back(syllable.Spelling());
+    }
+  }
+  plan_.AddSyllables(text::CleanText(content, /*keep_line_breaks=*/false), std::move(syllables),
+                     name == "pinyin" ? Language::kMandarin : Language::kCantonese, *context_.voice,
+                     context_.prosody);
   return true;
 }
 
@@ -538,7 +572,7 @@ void SsmlReader::AddText(std::string_view expanded) {
 }  // namespace
 
 std::optional<SpeechPlan> BuildSsmlPlan(std::string_view utf8, const Voice& session_voice,
-                                        std::string* why) {
+                                        std::string* why, const chinese::Lexicon* lexicon) {
   const auto fail = [&](std::string message) -> std::optional<SpeechPlan> {
     if (why != nullptr) {
       *why = std::move(message);
@@ -559,7 +593,7 @@ std::optional<SpeechPlan> BuildSsmlPlan(std::string_view utf8, const Voice& sess
     return fail(std::string("XML error at byte ") + std::to_string(parsed.offset) + ": " +
                 parsed.description());
   }
-  SsmlReader reader(session_voice);
+  SsmlReader reader(session_voice, lexicon);
   if (!reader.Read(document)) {
     return fail(reader.problem());
   }

@@ -5,10 +5,11 @@
 
 namespace msc {
 
-SpeechPlan BuildTextPlan(std::string_view utf8, const Voice& voice) {
+SpeechPlan BuildTextPlan(std::string_view utf8, const Voice& voice,
+                         const chinese::Lexicon* lexicon) {
   const std::string clean = text::CleanText(utf8, /*keep_line_breaks=*/true);
   const std::string_view rest_of_text = clean;
-  text::PlanAssembler plan;
+  text::PlanAssembler plan(lexicon);
   bool blank_line_before = false;
   for (std::size_t start = 0; start <= rest_of_text.size();) {
     std::size_t end = rest_of_text.find('\n', start);

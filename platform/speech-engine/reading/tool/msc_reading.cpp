@@ -89,8 +89,12 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if ((argument == "--voice" || argument == "--lexicon") && i + 1 < argc) {
-      (argument == "--voice" ? voice_code : lexicon_path) = argv[++i];
+    if (argument == "--voice" && i + 1 < argc) {
+      voice_code = argv[++i];
+      continue;
+    }
+    if (argument == "--lexicon" && i + 1 < argc) {
+      lexicon_path = argv[++i];
       continue;
     }
     std::fprintf(stderr, "msc-reading: %s %.*s\n%s",

@@ -131,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
         SsmlCase{"references expanded",
                  Doc("A &lt;b&gt; &amp; &quot;c&apos; &#x4E2D;&#25991;"),
                  kHenry,
-                 {Say("A <b> & \"c'", kE, Henry()), Say("中文", kM, Henry(), kJoins)}},
+                 {Say("A <b> and \"c'", kE, Henry()), Say("中文", kM, Henry(), kJoins)}},
         SsmlCase{"CDATA is literal text",
                  Doc("<![CDATA[a &lol; b]]>"),
                  kHenry,
-                 {Say("a &lol; b", kE, Henry())}},
+                 {Say("a and lol; b", kE, Henry())}},
         SsmlCase{"encoding in the declaration ignored",
                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + Doc("你好") + "\n",
                  kXiaoyan,
@@ -234,33 +234,33 @@ INSTANTIATE_TEST_SUITE_P(
                       SsmlCase{"spell-out after Chinese",
                                Doc("我叫<say-as interpret-as=\"spell-out\">Tom</say-as>"),
                                kXiaoyan,
-                               {Say("我叫", kM, Xiaoyan()), Say("T o m", kE, Xiaoyan(), kJoins)}},
+                               {Say("我叫", kM, Xiaoyan()), Say("T O M", kE, Xiaoyan(), kJoins)}},
                       SsmlCase{"letters with a decomposed accent",
                                Doc("<say-as interpret-as=\"letters\">e\u0301t</say-as>"),
                                kHenry,
-                               {Say("e\u0301 t", kE, Henry())}},
+                               {Say("E\u0301 T", kE, Henry())}},
                       SsmlCase{"digits",
                                Doc("<say-as interpret-as=\"digits\">2024</say-as>"),
                                kXiaoyan,
-                               {Say("2 0 2 4", kM, Xiaoyan())}},
+                               {Say("二零二四", kM, Xiaoyan())}},
                       SsmlCase{"telephone",
                                Doc("<say-as interpret-as=\"telephone\">+86 (10) 1234-56</say-as>"),
                                kXiaoyan,
-                               {Say("+ 8 6 1 0 1 2 3 4 5 6", kM, Xiaoyan())}},
-                      SsmlCase{"cardinal unchanged",
+                               {Say("加八六 (幺零) 幺二三四-五六", kM, Xiaoyan())}},
+                      SsmlCase{"cardinal",
                                Doc("有<say-as interpret-as=\"cardinal\">2024</say-as>个"),
                                kXiaoyan,
-                               {Say("有2024个", kM, Xiaoyan())}},
-                      SsmlCase{"date unchanged",
+                               {Say("有两千零二十四个", kM, Xiaoyan())}},
+                      SsmlCase{"date",
                                Doc("<say-as interpret-as=\"date\" format=\"ymd\">2024-01-02"
                                    "</say-as>"),
                                kXiaoyan,
-                               {Say("2024-01-02", kM, Xiaoyan())}},
-                      SsmlCase{"other values unchanged",
+                               {Say("二零二四年一月二日", kM, Xiaoyan())}},
+                      SsmlCase{"other values read as plain text",
                                Doc("<say-as interpret-as=\"vxml:currency\">5"
                                    "</say-as>"),
                                kXiaoyan,
-                               {Say("5", kM, Xiaoyan())}},
+                               {Say("五", kM, Xiaoyan())}},
                       SsmlCase{"sub",
                                Doc("<sub alias=\"世界卫生组织\">WHO</sub>"),
                                kXiaoyan,
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SsmlCase{"sub alias with a reference",
                                Doc("<sub alias=\"R&amp;D\">RD</sub>"),
                                kHenry,
-                               {Say("R&D", kE, Henry())}}),
+                               {Say("R and D", kE, Henry())}}),
     [](const auto& info) { return std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -649,10 +649,10 @@ TEST(BuildSsmlPlan, NoMarkupReachesTheItems) {
     }
   }
   EXPECT_GT(spoken, 5);
-  // Only a written "&lt;" gives a "<".
+  // Only a written "&lt;" gives a "<", which is said.
   const auto escaped = BuildSsmlPlan(Doc("1 &lt; 2"), Henry());
   ASSERT_TRUE(escaped);
-  EXPECT_EQ(escaped->items, std::vector<PlanItem>{Say("1 < 2", kE, Henry())});
+  EXPECT_EQ(escaped->items, std::vector<PlanItem>{Say("one is less than two", kE, Henry())});
 }
 
 TEST(BuildSsmlPlan, CapsTheTotalPauseAtTenMinutes) {

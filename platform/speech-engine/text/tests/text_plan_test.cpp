@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {Say("Hello world", kE, Henry())}},
         TextPlanCase{
             "embedded NUL dropped", std::string("a\0b", 3), kHenry, {Say("ab", kE, Henry())}},
-        TextPlanCase{"a symbol is speakable", "€", kXiaoyan, {Say("€", kM, Xiaoyan())}},
+        TextPlanCase{"a currency sign is said", "€", kXiaoyan, {Say("欧元", kM, Xiaoyan())}},
         TextPlanCase{"nothing speakable", "。。。\n——\n!!! ?\n\n  ", kXiaoyan, {}},
         TextPlanCase{"empty", "", kXiaoyan, {}}),
     [](const auto& info) { return std::to_string(info.index); });

@@ -1,0 +1,27 @@
+# Puts a copy of the engine library into a folder of its own with the Chinese lexicon missing,
+# replaced by other bytes or cut short, and checks that QTTSInit refuses with its own result.
+# Arguments: -DLIBRARY= -DPROBE= -DLEXICON= (the good lexicon) -DFOLDER= -DCASE=missing|garbage|truncated
+file(REMOVE_RECURSE "${FOLDER}")
+file(MAKE_DIRECTORY "${FOLDER}")
+file(COPY "${LIBRARY}" DESTINATION "${FOLDER}")
+get_filename_component(library_name "${LIBRARY}" NAME)
+set(lexicon "${FOLDER}/msc-chinese.lex")
+if(CASE STREQUAL "garbage")
+  file(WRITE "${lexicon}" "this is not a lexicon, only some text of the wrong kind\n")
+elseif(CASE STREQUAL "truncated")
+  # The header of a real lexicon without half of the tables it announces.
+  file(COPY_FILE "${LEXICON}" "${lexicon}")
+  file(SIZE "${LEXICON}" full_size)
+  math(EXPR half "${full_size} / 2")
+  execute_process(COMMAND truncate -s "${half}" "${lexicon}" RESULT_VARIABLE truncated)
+  if(NOT truncated EQUAL 0)
+    message(FATAL_ERROR "could not cut ${lexicon} short")
+  endif()
+elseif(NOT CASE STREQUAL "missing")
+  message(FATAL_ERROR "unknown case ${CASE}")
+endif()
+execute_process(COMMAND "${PROBE}" "${FOLDER}/${library_name}" 10017 RESULT_VARIABLE result)
+file(REMOVE_RECURSE "${FOLDER}")
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "QTTSInit did not refuse a ${CASE} lexicon with 10017")
+endif()
