@@ -1,5 +1,5 @@
 #include "app/program_main.h"
-#include "audio/process_end.h"
+#include "process/process_end.h"
 
 int main(int argc, char** argv) {
   sorvelin::EndProcess(sorvelin::ProgramMain(argc, argv));

@@ -12,7 +12,7 @@
 #include "app/author.h"
 #include "app/font_matcher.h"
 #include "app/skin/skin.h"
-#include "engine/status_texts.h"
+#include "pipeline/status_texts.h"
 
 namespace sorvelin {
 namespace {

@@ -19,12 +19,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/combo_option_list.h"
 #include "app/wrapping_button.h"
-#include "audio/wave_player.h"
-#include "engine/engine_connection.h"
-#include "engine/synthesis_run.h"
+#include "pipeline/engine_connection.h"
+#include "pipeline/synthesis_run.h"
+#include "qt_adapters/combo_option_list.h"
 #include "settings/settings_panel.h"
+#include "wave/wave_player.h"
 
 namespace sorvelin {
 

@@ -5,16 +5,16 @@
 
 #include <memory>
 
-#include "app/end_of_program_hook.h"
 #include "app/font_matcher.h"
 #include "app/main_window.h"
-#include "app/message_box_reporter.h"
-#include "audio/heap_memory.h"
-#include "audio/qt_wave_player.h"
-#include "engine/engine_connection.h"
-#include "engine/outside_functions.h"
-#include "engine/qt_file_saver.h"
-#include "engine/run_directory.h"
+#include "outside/outside_functions.h"
+#include "pipeline/engine_connection.h"
+#include "process/end_of_program_hook.h"
+#include "process/heap_memory.h"
+#include "process/run_directory.h"
+#include "qt_adapters/message_box_reporter.h"
+#include "qt_adapters/qt_file_saver.h"
+#include "qt_adapters/qt_wave_player.h"
 
 namespace sorvelin {
 

@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "audio/heap_memory.h"
-#include "audio/process_end.h"
-#include "audio/qt_wave_player.h"
-#include "engine/engine_connection.h"
-#include "engine/outside_functions.h"
-#include "engine/qt_file_saver.h"
-#include "engine/status_texts.h"
-#include "engine/text_codec.h"
+#include "outside/outside_functions.h"
+#include "outside/text_codec.h"
+#include "pipeline/engine_connection.h"
+#include "pipeline/status_texts.h"
+#include "process/heap_memory.h"
+#include "process/process_end.h"
+#include "qt_adapters/qt_file_saver.h"
+#include "qt_adapters/qt_wave_player.h"
 
 namespace {
 
@@ -71,9 +71,9 @@ void ResetPeak() {
 // Plays through the real player and notes when each sound was handed over.
 class TimedPlayer : public sorvelin::WavePlayer {
  public:
-  bool PlayWaveBytes(std::span<const std::uint8_t> wave) override {
+  bool PlayWave(const sorvelin::WaveImage& wave) override {
     started = Clock::now();
-    return player.PlayWaveBytes(wave);
+    return player.PlayWave(wave);
   }
   sorvelin::QtWavePlayer player;
   std::optional<Clock::time_point> started;

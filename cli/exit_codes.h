@@ -1,7 +1,7 @@
 // The exit codes of sorvelin-say, as its help text and manual page list them.
 #pragma once
 
-#include "engine/fatal_error.h"
+#include "outside/fatal_error.h"
 
 namespace sorvelin::say {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "cli/exit_codes.h"
-#include "engine/engine_connection.h"
+#include "pipeline/engine_connection.h"
 
 namespace sorvelin::say {
 namespace {

@@ -27,18 +27,19 @@
 #include <variant>
 #include <vector>
 
-#include "audio/qt_wave_player.h"
-#include "audio/wrap_and_play.h"
 #include "cli/exit_codes.h"
 #include "cli/say_arguments.h"
 #include "cli/say_settings.h"
 #include "cli/speech_pieces.h"
 #include "cli/text_splitter.h"
-#include "engine/engine_connection.h"
-#include "engine/outside_functions.h"
-#include "engine/qt_file_saver.h"
-#include "engine/run_directory.h"
-#include "engine/text_codec.h"
+#include "outside/outside_functions.h"
+#include "outside/text_codec.h"
+#include "pipeline/engine_connection.h"
+#include "pipeline/session_pipeline.h"
+#include "process/run_directory.h"
+#include "qt_adapters/qt_file_saver.h"
+#include "qt_adapters/qt_wave_player.h"
+#include "wave/wave_header.h"
 
 namespace sorvelin::say {
 namespace {
@@ -55,13 +56,6 @@ class Failure {
  private:
   int exit_code_;
   std::string message_;
-};
-
-// A WavePlayer that plays nothing: the wave image is built by the window's own routine, and the
-// command line decides afterwards whether and how to play it.
-class SilentPlayer : public WavePlayer {
- public:
-  bool PlayWaveBytes(std::span<const std::uint8_t>) override { return true; }
 };
 
 std::string ErrnoText() {
@@ -130,50 +124,29 @@ std::string PrepareText(std::string bytes, const std::string& source) {
   return text;
 }
 
-bool NothingToSpeak(std::string_view text) {
-  constexpr std::string_view kFullWidthSpace = "\u3000";
-  while (!text.empty()) {
-    if (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
-        text.front() == '\n') {
-      text.remove_prefix(1);
-    } else if (text.starts_with(kFullWidthSpace)) {
-      text.remove_prefix(kFullWidthSpace.size());
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string EncodingName(const SaySettings& settings) {
-  const OptionList& list = settings.Panel().text_encoding;
-  return list.ItemText(list.SelectedIndex());
-}
-
 // The text in pieces that the engine takes, each already in the session's encoding. Pieces of
 // nothing but white space are left out: they carry nothing to speak.
-std::vector<std::string> EncodedPieces(const std::string& text, const SaySettings& settings) {
-  const TextEncoding encoding = settings.Encoding();
-  const std::string encoding_name = EncodingName(settings);
+std::vector<std::string> EncodedPieces(const std::string& text, const RunRequest& request) {
   std::vector<std::string> pieces;
-  if (settings.IsSsml()) {
-    std::string encoded = EncodeForSession(text, encoding_name);
+  if (request.ssml) {
+    std::string encoded = TextBytes(text, request);
     if (encoded.size() > static_cast<std::size_t>(kMaxTextSize)) {
       throw Failure(kExitUsage, "an SSML text is sent whole, and this one is " +
                                     std::to_string(encoded.size()) + " bytes in " +
-                                    EncodingName(settings) + ", more than the engine's limit of " +
+                                    std::string(request.text_encoding.text) +
+                                    ", more than the engine's limit of " +
                                     std::to_string(kMaxTextSize) +
                                     " bytes; split it into several SSML documents");
     }
     pieces.push_back(std::move(encoded));
     return pieces;
   }
-  // With AUTO a piece may go out behind a byte-order mark, which the limit leaves room for.
-  const std::size_t limit = static_cast<std::size_t>(kMaxTextSize) -
-                            (encoding_name == "AUTO" ? kGb18030ByteOrderMark.size() : 0);
-  for (const std::string_view piece : SplitText(text, encoding, limit)) {
-    if (!NothingToSpeak(piece)) {
-      pieces.push_back(EncodeForSession(piece, encoding_name));
+  // A piece may go out behind a byte-order mark (AUTO), which the limit leaves room for.
+  const std::size_t limit =
+      static_cast<std::size_t>(kMaxTextSize) - SessionTextOverhead(request.text_encoding);
+  for (const std::string_view piece : SplitText(text, request.text_encoding.encoding, limit)) {
+    if (!NothingToSpeak(piece, Blanks::kWhiteSpace)) {
+      pieces.push_back(TextBytes(piece, request));
     }
   }
   return pieces;
@@ -229,10 +202,12 @@ int Run(int argc, char** argv) {
                              : arguments.words.empty() ? "standard input"
                                                        : "the text";
   const std::string text = PrepareText(ReadInput(arguments), source);
-  if (NothingToSpeak(text)) {
+  if (NothingToSpeak(text, Blanks::kWhiteSpace)) {
     throw Failure(kExitUsage, "nothing to speak: " + source + " is empty or holds only spaces");
   }
-  const std::vector<std::string> pieces = EncodedPieces(text, settings);
+  // The arguments were checked against the lists, so every selection is in its table.
+  const RunRequest request = settings.Request().request;
+  const std::vector<std::string> pieces = EncodedPieces(text, request);
 
   std::string output_path;
   if (arguments.output_file && !wave_to_standard_output) {
@@ -260,8 +235,7 @@ int Run(int argc, char** argv) {
   if (arguments.raw && !arguments.play && !arguments.output_file) {
     options.max_audio = std::numeric_limits<std::size_t>::max();
   }
-  const SpeechResult speech =
-      SpeakPieces(engine, ToAnsiCodePage(settings.ParameterText()), pieces, options);
+  const SpeechResult speech = SpeakPieces(engine, ParameterBytes(request), pieces, options);
   engine.ShutdownEngine();
   engine.ReleaseSessionId();
   if (speech.status != SpeechStatus::kOk) {
@@ -274,13 +248,12 @@ int Run(int argc, char** argv) {
   if (!arguments.output_file && !arguments.play) {
     return kExitOk;
   }
-  SilentPlayer silent;
-  const ByteBlock wave = WrapAndPlayWave(speech.audio, settings.Panel().audio_format, silent);
+  const WaveImage wave = BuildWaveImage(request.sample_rate, speech.audio);
   if (wave_to_standard_output) {
-    WriteToStandardOutput(wave);
+    WriteToStandardOutput(wave.bytes);
   } else if (!output_path.empty()) {
     QtFileSaver saver;
-    if (const SaveResult saved = saver.Save(output_path, wave); !saved.ok()) {
+    if (const SaveResult saved = saver.Save(output_path, wave.bytes); !saved.ok()) {
       throw Failure(kExitFile, "cannot write \"" + output_path + "\": " + saved.detail);
     }
   }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "settings/option_tables.h"
-#include "settings/session_parameters.h"
+#include "settings/run_request.h"
 
 namespace sorvelin::say {
 namespace {
@@ -172,7 +172,10 @@ std::string SaySettings::Apply(const SettingChoices& choices) {
   choose(background_sound_, choices.background, "--background", no_code, {});
   choose(
       audio_format_, choices.format, "--format",
-      [](int i) { return i == 0 ? std::string_view("8000") : std::string_view("16000"); },
+      [](int i) {
+        return i < static_cast<int>(kAudioFormats.size()) ? kAudioFormats[i].rate_text
+                                                          : std::string_view();
+      },
       "the rates 8000, 16000");
 
   if (choices.speaker) {
@@ -201,18 +204,20 @@ std::string SaySettings::Apply(const SettingChoices& choices) {
   return joined;
 }
 
+RunRequestResult SaySettings::Request() const {
+  return BuildRunRequest(panel_);
+}
+
 std::string SaySettings::ParameterText() const {
-  return BuildSessionParameters(panel_).text;
+  return Request().request.parameter_text;
 }
 
 TextEncoding SaySettings::Encoding() const {
-  return TextEncodingForName(text_encoding_.ItemText(text_encoding_.SelectedIndex()));
+  return Request().request.text_encoding.encoding;
 }
 
 bool SaySettings::IsSsml() const {
-  const int index = text_type_.SelectedIndex();
-  return index >= 0 && index < static_cast<int>(kTextTypes.size()) &&
-         kTextTypes[index].code == "ssml";
+  return Request().request.ssml;
 }
 
 std::string ChoicesListing() {
@@ -267,8 +272,7 @@ std::string ChoicesListing() {
     }
   }
   out += "--format (default " + selected(panel.audio_format) + ")\n";
-  items(panel.audio_format,
-        [](int i) { return i == 0 ? std::string_view("8000") : std::string_view("16000"); });
+  items(panel.audio_format, [](int i) { return kAudioFormats[i].rate_text; });
   return out;
 }
 

@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/text_codec.h"
 #include "settings/memory_option_list.h"
+#include "settings/run_request.h"
 #include "settings/settings_panel.h"
+#include "settings/text_encoding.h"
 
 namespace sorvelin::say {
 
@@ -39,9 +40,11 @@ class SaySettings {
   std::string Apply(const SettingChoices& choices);
 
   const SettingsPanel& Panel() const { return panel_; }
-  // The session parameter text, as BuildSessionParameters makes it for the window.
+  // What a run with these settings asks of the engine, as the window's run reads it.
+  RunRequestResult Request() const;
+  // Parts of the request: the session parameter text, the encoding in which the text goes out,
+  // and whether the text is SSML.
   std::string ParameterText() const;
-  // The encoding in which the text goes out.
   TextEncoding Encoding() const;
   bool IsSsml() const;
 

@@ -1,9 +1,6 @@
 #include "cli/speech_pieces.h"
 
-#include <climits>
-
-#include "engine/audio_collector.h"
-#include "engine/outside_functions.h"
+#include "pipeline/session_pipeline.h"
 
 namespace sorvelin::say {
 namespace {
@@ -40,62 +37,64 @@ std::string SpeechErrorMessage(const SpeechResult& result, std::size_t piece_cou
   return "unknown failure";
 }
 
+namespace {
+
+// The command line's sink: every piece kept in one block, up to the limit.
+class BlockSink final : public AudioSink {
+ public:
+  BlockSink(ByteBlock& audio, std::size_t max_audio) : audio_(audio), max_audio_(max_audio) {}
+
+  bool Take(std::span<const std::uint8_t> piece) override {
+    if (audio_.size() + piece.size() > max_audio_) {
+      return false;
+    }
+    audio_.insert(audio_.end(), piece.begin(), piece.end());
+    return true;
+  }
+
+ private:
+  ByteBlock& audio_;
+  std::size_t max_audio_;
+};
+
+SpeechStatus StatusOf(SessionOutcome outcome) {
+  switch (outcome) {
+    case SessionOutcome::kDone:
+      return SpeechStatus::kOk;
+    case SessionOutcome::kNoSession:
+      return SpeechStatus::kSessionRefused;
+    case SessionOutcome::kRefused:
+      return SpeechStatus::kTextRefused;
+    case SessionOutcome::kTimedOut:
+      return SpeechStatus::kTimedOut;
+    case SessionOutcome::kStoppedBySink:
+      return SpeechStatus::kTooLong;
+    case SessionOutcome::kEndedElsewhere:  // nothing on the command line ends a session early
+    case SessionOutcome::kEngineError:
+      break;
+  }
+  return SpeechStatus::kEngineError;
+}
+
+}  // namespace
+
 SpeechResult SpeakPieces(EngineConnection& engine, const std::string& parameters,
                          const std::vector<std::string>& encoded_pieces,
                          const SpeechOptions& options) {
   SpeechResult result;
+  SessionPolicy policy = CommandLineSessionPolicy(options.timeout);
+  policy.idle_pause = options.idle_pause;
+  BlockSink sink(result.audio, options.max_audio);
   for (result.piece = 0; result.piece < encoded_pieces.size(); ++result.piece) {
-    const std::string& text = encoded_pieces[result.piece];
-    engine.BeginSession(parameters);
-    if (engine.SessionId().empty()) {
-      result.status = SpeechStatus::kSessionRefused;
-      return result;
-    }
-    // The session is ended however the piece goes, so that the engine can free it.
-    struct SessionEnd {
-      EngineConnection& engine;
-      ~SessionEnd() { engine.EndSession(); }
-    } session_end{engine};
-
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) {
-      result.status = SpeechStatus::kTextRefused;
-      return result;
-    }
-    result.engine_answer = outside::QTTSTextPut(engine.SessionId().c_str(), text.c_str(),
-                                                static_cast<int>(text.size()), "");
-    if (result.engine_answer != 0) {
-      result.status = SpeechStatus::kTextRefused;
-      return result;
-    }
-    bool too_long = false;
-    const CollectResult collected = CollectPieces(
-        engine, options.timeout,
-        [&](std::span<const std::uint8_t> piece) {
-          if (result.audio.size() + piece.size() > options.max_audio) {
-            too_long = true;
-            return false;
-          }
-          result.audio.insert(result.audio.end(), piece.begin(), piece.end());
-          return true;
-        },
-        options.idle_pause);
-    if (collected.outcome == CollectOutcome::kTimedOut) {
-      result.status = SpeechStatus::kTimedOut;
-      result.engine_answer = collected.last_error_code;
-      return result;
-    }
-    if (too_long) {
-      result.status = SpeechStatus::kTooLong;
-      return result;
-    }
-    // An engine may end a piece early, with status 2 and an error code (a failed synthesis, its
-    // own timeout): the audio is then not the whole piece.
-    if (collected.last_error_code != 0) {
-      result.status = SpeechStatus::kEngineError;
-      result.engine_answer = collected.last_error_code;
+    const SessionResult spoken =
+        RunSession(engine, parameters, encoded_pieces[result.piece], sink, policy);
+    result.status = StatusOf(spoken.outcome);
+    result.engine_answer = spoken.engine_answer;
+    if (result.status != SpeechStatus::kOk) {
       return result;
     }
   }
+  result.engine_answer = 0;
   return result;
 }
 

@@ -1,5 +1,5 @@
-// Speaking a text piece by piece: one engine session per piece, the audio of every piece
-// collected, in turn, into one block.
+// Speaking a text piece by piece through the session pipeline: one engine session per piece, the
+// audio of every piece collected, in turn, into one block.
 #pragma once
 
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_header.h"
-#include "engine/engine_connection.h"
+#include "pipeline/engine_connection.h"
+#include "wave/wave_header.h"
 
 namespace sorvelin::say {
 
@@ -39,10 +39,10 @@ struct SpeechOptions {
   std::size_t max_audio = kMaxWaveAudioLength;
 };
 
-// Speaks each piece (already in the session's text encoding) in a session of its own, begun with
-// `parameters` (already in the ANSI code page) and ended with the hint "正常关闭" once its audio
-// is complete. The engine must be initialised. Stops at the first piece that fails; its session,
-// if one was begun, is ended too.
+// Speaks each piece (as TextBytes made it) in a session of its own, begun with `parameters` (as
+// ParameterBytes made them) and ended with the hint "正常关闭" once its audio is complete, under
+// the command line's session policy. The engine must be initialised. Stops at the first piece
+// that fails; its session, if one was begun, is ended too.
 SpeechResult SpeakPieces(EngineConnection& engine, const std::string& parameters,
                          const std::vector<std::string>& encoded_pieces,
                          const SpeechOptions& options);

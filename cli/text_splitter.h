@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/text_codec.h"
+#include "outside/text_codec.h"
 
 namespace sorvelin::say {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/text_splitter.h"
-#include "engine/engine_connection.h"
 #include "fuzz/fuzz_check.h"
+#include "pipeline/engine_connection.h"
 #include "settings/utf8.h"
 
 namespace {

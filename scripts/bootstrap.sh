@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # toolchain; Clang with libFuzzer and the sanitizers' runtimes for the clang and fuzz presets
   build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
+  # style: clang-format and git clang-format for scripts/check-format.sh
+  clang-format
   # window toolkit, sound output, font matching
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libfontconfig-dev
   # fonts covering Chinese: a sans and a serif (Song) face

@@ -1,11 +1,15 @@
-// The fixed choices of the ten settings lists, their defaults, and the engine codes that the
-// choices stand for. A speaker's list text and its voice code sit in one row, so the list that
-// the user sees and the code that reaches the engine cannot drift apart.
+// The fixed choices of the ten settings lists, their defaults, and what each choice means: the
+// engine and voice codes, whether a text type is SSML, the encoding a text goes out in, the sample
+// rate of an audio format. A choice's list text and its meaning sit in one row, so the list that
+// the user sees and what reaches the engine cannot drift apart.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "settings/text_encoding.h"
 
 namespace sorvelin {
 
@@ -60,24 +64,52 @@ inline constexpr std::array<EngineType, 3> kEngineTypes = {{
 struct TextType {
   std::string_view text;
   std::string_view code;
+  bool ssml;
 };
 
 inline constexpr std::array<TextType, 2> kTextTypes = {{
-    {"普通格式文本", "text"},
-    {"ssml格式文本", "ssml"},
+    {"普通格式文本", "text", false},
+    {"ssml格式文本", "ssml", true},
 }};
 
 // Speed and volume offer the numerals "0" … "10", each at the index of its value.
 inline constexpr int kSpeedVolumeMax = 10;
 
-inline constexpr std::array<std::string_view, 7> kTextEncodings = {
-    "AUTO", "GB2312", "GBK", "BIG5", "UNICODE", "GB18030", "UTF8"};
+struct TextEncodingChoice {
+  std::string_view text;
+  TextEncoding encoding;  // how the text's bytes are written
+  // The engine works the encoding out from the bytes (AUTO): a byte-order mark, else UTF-8 when
+  // the bytes are valid UTF-8, else GB18030.
+  bool detected_by_engine;
+};
+
+// GB2312, GBK and GB18030 go out in the ANSI code page, and so does AUTO.
+inline constexpr std::array<TextEncodingChoice, 7> kTextEncodings = {{
+    {"AUTO", TextEncoding::kAnsiCodePage, true},
+    {"GB2312", TextEncoding::kAnsiCodePage, false},
+    {"GBK", TextEncoding::kAnsiCodePage, false},
+    {"BIG5", TextEncoding::kBig5, false},
+    {"UNICODE", TextEncoding::kUtf16Le, false},
+    {"GB18030", TextEncoding::kAnsiCodePage, false},
+    {"UTF8", TextEncoding::kUtf8, false},
+}};
 inline constexpr std::array<std::string_view, 2> kBackgroundSounds = {"0", "1"};
 // Index 0, "raw", is the one encoding without a compression level.
 inline constexpr std::array<std::string_view, 7> kAudioEncodings = {
     "raw", "amr", "amr-fx", "amr-wb", "amr-wb-fx", "speex", "speex-wb"};
-inline constexpr std::array<std::string_view, 2> kAudioFormats = {"audio/L16;rate=8000",
-                                                                  "audio/L16;rate=16000"};
+
+struct AudioFormat {
+  std::string_view text;
+  std::string_view rate_text;  // the rate alone, as the command line accepts it
+  std::uint32_t sample_rate;
+};
+
+inline constexpr std::array<AudioFormat, 2> kAudioFormats = {{
+    {"audio/L16;rate=8000", "8000", 8000},
+    {"audio/L16;rate=16000", "16000", 16000},
+}};
+// The rate of the wave when the audio format list has no selection.
+inline constexpr std::uint32_t kFallbackSampleRate = 16000;
 
 // The compression levels offered for an audio encoding, decided by its first three characters.
 struct CompressionLevels {

@@ -18,15 +18,17 @@ void FillOptionLists(SettingsPanel& panel) {
   for (int i = 0; i < static_cast<int>(kTextTypes.size()); ++i) {
     panel.text_type.InsertItem(i, kTextTypes[i].text);
   }
-  const auto insert_all = [](OptionList& list, const auto& texts) {
-    for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
-      list.InsertItem(i, texts[i]);
+  const auto insert_all = [](OptionList& list, const auto& rows, const auto& text_of) {
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      list.InsertItem(i, text_of(rows[i]));
     }
   };
-  insert_all(panel.text_encoding, kTextEncodings);
-  insert_all(panel.background_sound, kBackgroundSounds);
-  insert_all(panel.audio_encoding, kAudioEncodings);
-  insert_all(panel.audio_format, kAudioFormats);
+  const auto itself = [](std::string_view text) { return text; };
+  insert_all(panel.text_encoding, kTextEncodings,
+             [](const TextEncodingChoice& row) { return row.text; });
+  insert_all(panel.background_sound, kBackgroundSounds, itself);
+  insert_all(panel.audio_encoding, kAudioEncodings, itself);
+  insert_all(panel.audio_format, kAudioFormats, [](const AudioFormat& row) { return row.text; });
   ApplyDefaults(panel);
 }
 

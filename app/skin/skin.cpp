@@ -7,8 +7,8 @@
 
 #include "app/skin/embedded_block.h"
 #include "app/skin/hidden_file.h"
-#include "engine/outside_functions.h"
-#include "engine/run_directory.h"
+#include "outside/outside_functions.h"
+#include "process/run_directory.h"
 
 namespace sorvelin {
 

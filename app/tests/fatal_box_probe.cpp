@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/message_box_reporter.h"
-#include "engine/outside_functions.h"
+#include "outside/outside_functions.h"
+#include "qt_adapters/message_box_reporter.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "engine/outside_functions.h"
+#include "outside/outside_functions.h"
 
 namespace sorvelin {
 namespace {

@@ -20,8 +20,8 @@
 #include <functional>
 #include <ostream>
 
-#include "engine/status_texts.h"
-#include "engine/text_codec.h"
+#include "outside/text_codec.h"
+#include "pipeline/status_texts.h"
 #include "real_engine_fixture.h"
 #include "window_fixture.h"
 

@@ -10,9 +10,9 @@
 
 #include <filesystem>
 
-#include "audio/wave_reader.h"
-#include "engine/status_texts.h"
+#include "pipeline/status_texts.h"
 #include "real_engine_fixture.h"
+#include "wave/wave_image_reader.h"
 #include "window_fixture.h"
 
 namespace sorvelin {

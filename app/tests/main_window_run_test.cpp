@@ -11,9 +11,9 @@
 #include <functional>
 #include <ostream>
 
-#include "engine/status_texts.h"
-#include "engine/text_codec.h"
-#include "scripted_engine_fixture.h"
+#include "outside/text_codec.h"
+#include "pipeline/status_texts.h"
+#include "testing/scripted_engine_fixture.h"
 #include "window_fixture.h"
 
 namespace sorvelin {

@@ -23,9 +23,9 @@
 #include <iostream>
 
 #include "app/main_window.h"
-#include "audio/qt_wave_player.h"
-#include "engine/qt_file_saver.h"
-#include "engine/status_texts.h"
+#include "pipeline/status_texts.h"
+#include "qt_adapters/qt_file_saver.h"
+#include "qt_adapters/qt_wave_player.h"
 #include "real_engine_fixture.h"
 #include "settings/option_tables.h"
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/combo_option_list.h"
+#include "qt_adapters/combo_option_list.h"
 #include "settings/memory_option_list.h"
 
 namespace sorvelin {

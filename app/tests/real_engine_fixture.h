@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_reader.h"
-#include "engine/outside_functions.h"
+#include "outside/outside_functions.h"
+#include "wave/wave_image_reader.h"
 
 namespace sorvelin::testing {
 

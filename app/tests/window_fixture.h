@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "audio/wave_player.h"
-#include "engine/outside_functions.h"
-#include "engine/qt_file_saver.h"
+#include "outside/outside_functions.h"
+#include "qt_adapters/qt_file_saver.h"
+#include "wave/wave_player.h"
 
 namespace sorvelin::testing {
 
 class RecordingPlayer : public WavePlayer {
  public:
-  bool PlayWaveBytes(std::span<const std::uint8_t> wave) override {
-    played.emplace_back(wave.begin(), wave.end());
+  bool PlayWave(const WaveImage& wave) override {
+    played.push_back(wave.bytes);
     return true;
   }
   std::vector<std::vector<std::uint8_t>> played;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "cli/text_splitter.h"
-#include "engine/engine_connection.h"
+#include "pipeline/engine_connection.h"
 
 int main(int argc, char** argv) {
   using sorvelin::TextEncoding;

@@ -15,10 +15,10 @@
 
 #include <span>
 
-#include "audio/wave_reader.h"
 #include "cli/exit_codes.h"
-#include "engine/text_codec.h"
+#include "outside/text_codec.h"
 #include "say_process.h"
+#include "wave/wave_image_reader.h"
 
 namespace sorvelin::say {
 namespace {
@@ -88,7 +88,8 @@ TEST_F(InstallTest, PutsTheRunDirectoryLaunchersManualEntryAndIconInPlace) {
        {"bin/sorvelin", "bin/sorvelin-say", "lib/sorvelin/sorvelin", "lib/sorvelin/sorvelin-say",
         "share/man/man1/sorvelin-say.1", "share/applications/sorvelin.desktop",
         "share/icons/hicolor/scalable/apps/sorvelin.svg",
-        "share/icons/hicolor/32x32/apps/sorvelin.png"}) {
+        "share/icons/hicolor/32x32/apps/sorvelin.png", "lib/sorvelin/LICENSE",
+        "lib/sorvelin/THIRD_PARTY_NOTICES.md"}) {
     EXPECT_TRUE(QFileInfo(Path(file)).isFile()) << file;
   }
   for (const char* program : {"bin/sorvelin", "bin/sorvelin-say"}) {
@@ -114,6 +115,21 @@ TEST_F(InstallTest, PutsTheRunDirectoryLaunchersManualEntryAndIconInPlace) {
   listed.sort();
   present.sort();
   EXPECT_EQ(listed, present);
+}
+
+TEST_F(InstallTest, TheLicenceAndItsNoticesLieBesideThePrograms) {
+  QFile licence(RunPath("LICENSE"));
+  ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
+  const QByteArray licence_text = licence.readAll();
+  EXPECT_TRUE(licence_text.contains("GNU GENERAL PUBLIC LICENSE"));
+  EXPECT_TRUE(licence_text.contains("Version 3, 29 June 2007"));
+  QFile notices(RunPath("THIRD_PARTY_NOTICES.md"));
+  ASSERT_TRUE(notices.open(QIODevice::ReadOnly));
+  const QByteArray notices_text = notices.readAll();
+  for (const char* shipped : {"eSpeak NG", "speex", "opencore-amr", "vo-amrwbenc", "soxr",
+                              "pugixml", "Qt 6", "CLI11", "jieba", "terra_pinyin", "jyut6ping3"}) {
+    EXPECT_TRUE(notices_text.contains(shipped)) << shipped;
+  }
 }
 
 TEST_F(InstallTest, TheDesktopEntryIsValidAndStartsTheInstalledLauncher) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli/exit_codes.h"
-#include "engine/engine_connection.h"
-#include "engine/text_codec.h"
+#include "outside/text_codec.h"
+#include "pipeline/engine_connection.h"
 #include "say_process.h"
 
 namespace sorvelin::say {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/wave_header.h"
+#include "wave/wave_header.h"
 
 namespace sorvelin::say::testing {
 

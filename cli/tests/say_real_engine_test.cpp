@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
-#include "audio/wave_reader.h"
 #include "cli/exit_codes.h"
 #include "say_process.h"
+#include "wave/wave_image_reader.h"
 
 namespace sorvelin::say {
 namespace {

@@ -206,12 +206,12 @@ TEST(ChoicesListing, NamesEveryChoiceOfEverySetting) {
   for (const TextType& type : kTextTypes) {
     expected.emplace_back(std::string(type.text) + "\t" + std::string(type.code));
   }
-  for (const std::string_view text : kTextEncodings)
-    expected.emplace_back(text);
+  for (const TextEncodingChoice& choice : kTextEncodings)
+    expected.emplace_back(choice.text);
   for (const std::string_view text : kAudioEncodings)
     expected.emplace_back(text);
-  for (const std::string_view text : kAudioFormats)
-    expected.emplace_back(text);
+  for (const AudioFormat& format : kAudioFormats)
+    expected.emplace_back(format.text);
   expected.emplace_back(kNoCompression);
   expected.emplace_back(
       "--speed (default 5)\n  0\n  1\n  2\n  3\n  4\n  5\n  6\n  7\n  8\n  9\n  10\n");

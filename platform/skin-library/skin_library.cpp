@@ -2,17 +2,13 @@
 // SkinH_AttachRes with a skin image; everything else stays inside.
 #include <QtGlobal>
 #include <exception>
-#include <type_traits>
 
-#include "engine/outside_functions.h"
 #include "platform/skin-library/skin_format.h"
 #include "platform/skin-library/skin_theme.h"
+#include "sorvelin/skin_library_api.h"
 
 #if defined(_WIN32)
 #include <windows.h>
-#define SKIN_LIBRARY_EXPORT __declspec(dllexport)
-#else
-#define SKIN_LIBRARY_EXPORT __attribute__((visibility("default")))
 #endif
 
 namespace {
@@ -33,14 +29,13 @@ void KeepLibraryLoaded() {
 
 extern "C" {
 
-// Reads the skin image (`length` bytes at `image`) and applies its theme to the running
-// application. Returns 0 when the skin was applied, otherwise a sorvelin::skin::SkinStatus code
-// saying why not; a refused image leaves the application as it was. The image is read only
-// during the call. The format has no encryption, so `password` is not used (it may be null or
-// empty), and neither are the three reserved numbers.
-SKIN_LIBRARY_EXPORT int SORVELIN_OUTSIDE_CALL SkinH_AttachRes(const unsigned char* image,
-                                                              int length, const char* password, int,
-                                                              int, int) {
+// Exported through its declaration in the contract. Reads the skin image (`length` bytes at
+// `image`) and applies its theme to the running application. Returns 0 when the skin was applied,
+// otherwise a sorvelin::skin::SkinStatus code saying why not; a refused image leaves the
+// application as it was. The image is read only during the call. The format has no encryption, so
+// `password` is not used (it may be null or empty), and neither are the three reserved numbers.
+int SORVELIN_OUTSIDE_CALL SkinH_AttachRes(const unsigned char* image, int length,
+                                          const char* password, int, int, int) {
   using sorvelin::skin::SkinStatus;
   static_cast<void>(password);
   try {
@@ -64,5 +59,5 @@ SKIN_LIBRARY_EXPORT int SORVELIN_OUTSIDE_CALL SkinH_AttachRes(const unsigned cha
 
 }  // extern "C"
 
-static_assert(std::is_same_v<decltype(&SkinH_AttachRes), SkinHAttachResFunction>,
-              "SkinH_AttachRes must have the shape the program calls");
+static_assert(static_cast<int>(sorvelin::skin::SkinStatus::kApplied) == SKINH_APPLIED,
+              "an applied skin answers what the contract promises");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/option_tables.h"
-#include "settings_fixture.h"
+#include "testing/settings_fixture.h"
 
 namespace sorvelin {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/skin/skin.h"
-#include "engine/outside_functions.h"
+#include "outside/outside_functions.h"
 
 using sorvelin::DeployOutcome;
 

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/outside_functions.h"
+#include "outside/outside_functions.h"
 #include "platform/skin-library/skin_format.h"
 #include "platform/skin-library/skin_theme.h"
 #include "platform/skin-library/tests/skin_test_images.h"

@@ -23,7 +23,7 @@
 #include "chinese/lexicon.h"
 #include "core/engine.h"
 #include "core/synthesizer.h"
-#include "msc/qtts.h"
+#include "sorvelin/speech_engine_api.h"
 #include "text/plan_builder.h"
 #include "text/session_parameters.h"
 

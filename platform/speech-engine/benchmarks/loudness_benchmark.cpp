@@ -40,8 +40,8 @@
 #include "core/engine.h"
 #include "core/synthesizer.h"
 #include "core/voices.h"
-#include "msc/qtts.h"
 #include "reading/reader.h"
+#include "sorvelin/speech_engine_api.h"
 
 namespace {
 

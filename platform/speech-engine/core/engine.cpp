@@ -13,7 +13,7 @@
 #include "audio/audio_pipeline.h"
 #include "core/pinned_library.h"
 #include "core/synthesizer.h"
-#include "msc/qtts.h"
+#include "sorvelin/speech_engine_api.h"
 #include "text/session_parameters.h"
 
 namespace msc {

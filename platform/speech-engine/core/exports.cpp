@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/engine.h"
-#include "msc/qtts.h"
+#include "sorvelin/speech_engine_api.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "audio/audio_pipeline.h"
 #include "core/synthesizer.h"
-#include "msc/qtts.h"
+#include "sorvelin/speech_engine_api.h"
 #include "text/plan_builder.h"
 #include "text/text_decoder.h"
 

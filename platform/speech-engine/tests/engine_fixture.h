@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "msc/qtts.h"
+#include "sorvelin/speech_engine_api.h"
 #include "speech_measures.h"
 
 namespace msc::testing {

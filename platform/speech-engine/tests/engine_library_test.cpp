@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "msc/qtts.h"
+#include "sorvelin/speech_engine_api.h"
 
 namespace {
 
