@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "chinese/jyutping.h"
+#include "chinese/pinyin.h"
 #include "fuzz/fuzz_check.h"
 #include "reading/token_json.h"
 #include "reading/tokens.h"
@@ -39,11 +41,15 @@ inline bool IsSyllable(std::string_view s, char max_tone) {
 struct SyllableRule {
   char mandarin_max_tone = '5';
   char cantonese_max_tone = '6';
+  // Each syllable is one that its language has (pinyin's inventory, jyutping's), as the
+  // synthesizer's input needs.
+  bool in_inventory = true;
 };
+// The lexicon of the build: syllables of their language.
+inline constexpr SyllableRule kStrictSyllables{};
 // A lexicon from outside bytes may give any syllable of its table to either language: only its
 // shape is promised.
-inline constexpr SyllableRule kStrictSyllables{};
-inline constexpr SyllableRule kAnyTableSyllable{'6', '6'};
+inline constexpr SyllableRule kAnyTableSyllable{'6', '6', false};
 
 // A strict reader of exactly the JSON that the reading tool writes: a string with the escapes
 // JSON allows, a non-negative integer, the fixed keys in their order.
@@ -225,11 +231,14 @@ inline void CheckSyllables(const msc::reading::Token& t, SyllableRule rule) {
   }
   const bool mandarin = t.language == msc::Language::kMandarin;
   const char max_tone = mandarin ? rule.mandarin_max_tone : rule.cantonese_max_tone;
-  for (const std::string& s : t.reading) {
-    FUZZ_CHECK(IsSyllable(s, max_tone));
-  }
-  for (const std::string& s : t.spoken) {
-    FUZZ_CHECK(IsSyllable(s, max_tone));
+  for (const std::vector<std::string>* syllables : {&t.reading, &t.spoken}) {
+    for (const std::string& s : *syllables) {
+      FUZZ_CHECK(IsSyllable(s, max_tone));
+      if (rule.in_inventory) {
+        FUZZ_CHECK(mandarin ? msc::chinese::ParsePinyinSyllable(s).has_value()
+                            : msc::chinese::ParseJyutpingSyllable(s).has_value());
+      }
+    }
   }
   if (mandarin) {
     FUZZ_CHECK(t.spoken.size() <= t.reading.size());
