@@ -1,14 +1,18 @@
 // A session's text turned into a speech plan, as SSML and as plain text, for one of the voices
-// (chosen by the input's length, so that every voice and language gets its turn). A document
-// that is refused says why; every plan keeps what the synthesizer relies on: items of valid,
-// printable, trimmed UTF-8, voices from the table, prosody within its ranges, pauses that are
-// positive, never next to each other and at most ten minutes together.
+// (chosen by the input's length, so that every voice and language gets its turn), read with the
+// Chinese lexicon of the build as the engine reads it. A document that is refused says why;
+// every plan keeps what the synthesizer relies on: items of valid, printable, trimmed UTF-8,
+// voices from the table, prosody within its ranges, pauses that are positive, never next to each
+// other and at most ten minutes together, and tokens in order whose syllables are pinyin or
+// jyutping with a tone digit, whatever <phoneme> or <say-as> asked for.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <variant>
 
+#include "fuzz/built_lexicon.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/token_checks.h"
 #include "text/plan_builder.h"
 
 namespace {
@@ -34,6 +38,17 @@ void CheckItemText(const std::string& text) {
   FUZZ_CHECK(text.find("  ") == std::string::npos);
 }
 
+// An item's tokens count code points from the start of the item's stretch of the text, which
+// may be longer than the item's text (spaces collapsed): only their order is promised.
+void CheckTokens(const msc::SpeechItem& item) {
+  std::size_t after = 0;
+  for (const msc::reading::Token& token : item.tokens) {
+    FUZZ_CHECK(token.start >= after && token.end >= token.start);
+    after = token.end;
+    sorvelin::fuzz::CheckSyllables(token, sorvelin::fuzz::kStrictSyllables);
+  }
+}
+
 void CheckProsody(const msc::Prosody& prosody) {
   // Written so that a NaN fails too.
   FUZZ_CHECK(prosody.rate >= 0.25 && prosody.rate <= 4.0);
@@ -56,6 +71,7 @@ void CheckPlan(const msc::SpeechPlan& plan) {
     CheckItemText(item.text);
     FUZZ_CHECK(IsFromVoiceTable(item.voice));
     CheckProsody(item.prosody);
+    CheckTokens(item);
     // Nothing to continue at the start or after a pause.
     FUZZ_CHECK(!(after_pause_or_start && item.joins_previous));
     after_pause_or_start = false;
@@ -81,18 +97,24 @@ void CheckTextPlan(const msc::SpeechPlan& plan, const msc::Voice& voice) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  sorvelin::fuzz::BuiltLexicon();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = sorvelin::fuzz::AsText(data, size);
   const auto voices = msc::AllVoices();
   const msc::Voice& voice = voices[size % voices.size()];
 
   std::string why;
-  const std::optional<msc::SpeechPlan> ssml = msc::BuildSsmlPlan(text, voice, &why);
+  const std::optional<msc::SpeechPlan> ssml =
+      msc::BuildSsmlPlan(text, voice, &why, &sorvelin::fuzz::BuiltLexicon());
   if (ssml) {
     CheckPlan(*ssml);
   } else {
     FUZZ_CHECK(!why.empty());
   }
-  CheckTextPlan(msc::BuildTextPlan(text, voice), voice);
+  CheckTextPlan(msc::BuildTextPlan(text, voice, &sorvelin::fuzz::BuiltLexicon()), voice);
   return 0;
 }

@@ -33,6 +33,15 @@ void Fail(LexiconStatus code, std::string message, LexiconStatus* status, std::s
   }
 }
 
+// A syllable as the file keeps it: lower-case ASCII letters and one final tone digit (1-5 for
+// pinyin, 1-6 for jyutping).
+bool IsSyllableText(std::string_view text) {
+  if (text.size() < 2 || text.back() < '1' || text.back() > '6') {
+    return false;
+  }
+  return std::all_of(text.begin(), text.end() - 1, [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 // Orders an entry's text against a prefix, looking only at as many bytes as the prefix has.
 int ComparePrefix(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()).compare(prefix);
@@ -280,8 +289,9 @@ std::ptrdiff_t Lexicon::Find(std::string_view text) const {
     return -1;
   }
   const Range range = PrefixRange(text, EntriesStartingWith(first.value));
-  // The text itself sorts before every longer text that begins with it.
-  if (!range.empty() && TextAt(range.first).size() == text.size()) {
+  // The text itself sorts before every longer text that begins with it. The comparison is whole:
+  // in a damaged file out of order, the range may start at another word of the same length.
+  if (!range.empty() && TextAt(range.first) == text) {
     return static_cast<std::ptrdiff_t>(range.first);
   }
   return -1;
@@ -302,7 +312,11 @@ std::string_view Lexicon::SyllableText(std::uint16_t syllable) const {
   if (syllable >= syllable_count_) {
     return {};
   }
-  return FixedText(syllables_[syllable].text, sizeof syllables_[syllable].text);
+  // A damaged table's bytes never reach the readings: the synthesizer, the tone stage and the
+  // reading tool's JSON all expect a syllable's spelling.
+  const std::string_view text =
+      FixedText(syllables_[syllable].text, sizeof syllables_[syllable].text);
+  return IsSyllableText(text) ? text : std::string_view();
 }
 
 int Lexicon::FindSyllable(std::string_view text) const {

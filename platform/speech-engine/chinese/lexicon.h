@@ -68,7 +68,8 @@ class Lexicon {
   std::ptrdiff_t Find(std::string_view text) const;
 
   // The syllables of a reading list (empty for 0 or a list that does not fit the file). Each is
-  // a syllable number; SyllableText turns it into text ("" when out of range).
+  // a syllable number; SyllableText turns it into text ("" when out of range, or when the file's
+  // text is not lower-case letters with a final tone digit).
   std::span<const std::uint16_t> Reading(std::uint32_t offset) const;
   std::string_view SyllableText(std::uint16_t syllable) const;
   // The number of a syllable's text, or -1 when the lexicon has no such syllable.

@@ -73,6 +73,23 @@ void ApplyToneChanges(std::vector<chinese::ReadToken>& chinese_tokens,
 
 }  // namespace
 
+std::string LineForReading(std::string_view raw) {
+  std::string line;
+  line.reserve(raw.size());
+  for (std::size_t pos = 0; pos < raw.size();) {
+    const text::CodePoint cp = text::ReadUtf8(raw, pos);
+    if (!cp.valid) {
+      text::AppendUtf8(line, text::kReplacementCharacter);
+    } else if (text::IsInvisible(cp.value) && cp.value != text::kReplacementCharacter) {
+      line.push_back(' ');
+    } else {
+      line.append(raw.substr(pos, cp.length));
+    }
+    pos += cp.length;
+  }
+  return line;
+}
+
 Language ChineseLanguageFor(Language voice_language) {
   return voice_language == Language::kCantonese ? Language::kCantonese : Language::kMandarin;
 }

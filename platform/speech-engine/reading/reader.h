@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,11 @@ std::vector<Token> ReadSpans(const chinese::Lexicon& lexicon, std::string_view t
 // Mandarin otherwise). `line` is valid UTF-8 without control characters.
 std::vector<Token> ReadLine(const chinese::Lexicon& lexicon, std::string_view line,
                             Language voice_language);
+
+// A line of outside bytes as ReadLine takes it: each byte that is not part of valid UTF-8 becomes
+// U+FFFD and each control or invisible character a space, one code point for one, so that token
+// offsets count the code points of the line as it was given.
+std::string LineForReading(std::string_view raw);
 
 // The language that Chinese characters are read in by a voice of `voice_language`.
 Language ChineseLanguageFor(Language voice_language);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chinese/chinese_reader.h"
@@ -197,6 +199,66 @@ TEST(LexiconFileTest, LyingOffsetsInsideSectionsStayInBounds) {
   const auto lexicon = LexiconFromBytes(bytes);
   ASSERT_NE(lexicon, nullptr);
   ReadSome(*lexicon);
+}
+
+// Entries out of order (the words of one first character swapped in pairs): a lookup may miss,
+// but what it finds is the word asked for, never its neighbour of the same length.
+TEST(LexiconFileTest, EntriesOutOfOrderAreNeverFoundForAnotherWord) {
+  std::vector<std::byte> bytes = Real();
+  const auto sorted = LexiconFromBytes(bytes);
+  ASSERT_NE(sorted, nullptr);
+  const Lexicon::Range range = sorted->EntriesStartingWith(U'银');
+  ASSERT_GT(range.last - range.first, 2u);
+  std::vector<std::string> words;
+  for (std::size_t i = range.first; i < range.last; ++i) {
+    words.emplace_back(sorted->Entry(i).text);
+  }
+  auto* entries = reinterpret_cast<format::Entry*>(
+      bytes.data() + HeaderOf(bytes).sections[format::kEntries].offset);
+  for (std::size_t i = range.first; i + 1 < range.last; i += 2) {
+    std::swap(entries[i], entries[i + 1]);
+  }
+
+  const auto lexicon = LexiconFromBytes(bytes);
+  ASSERT_NE(lexicon, nullptr);
+  for (const std::string& word : words) {
+    const std::ptrdiff_t found = lexicon->Find(word);
+    if (found >= 0) {
+      EXPECT_EQ(lexicon->Entry(static_cast<std::size_t>(found)).text, word);
+    }
+  }
+}
+
+// Syllables of the file's table that are not letters with a tone digit are never read: the word
+// that needs one gets no reading rather than bytes that no synthesizer or JSON reader expects.
+TEST(LexiconFileTest, DamagedSyllablesAreNeverRead) {
+  std::vector<std::byte> bytes = Real();
+  const int hang = LexiconFromBytes(bytes)->FindSyllable("hang2");
+  ASSERT_GE(hang, 0);
+  const struct {
+    const char* name;
+    const char text[8];
+  } damages[] = {{"not UTF-8", "hang\xCE"}, {"no tone", "hang"},     {"tone 0", "hang0"},
+                 {"a quote", "ha\"g2"},     {"upper case", "HANG2"}, {"only a tone", "2"}};
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    const std::size_t at = HeaderOf(bytes).sections[format::kSyllables].offset +
+                           static_cast<std::size_t>(hang) * sizeof(format::Syllable);
+    std::memcpy(bytes.data() + at, damage.text, sizeof(format::Syllable));
+    const auto lexicon = LexiconFromBytes(bytes);
+    ASSERT_NE(lexicon, nullptr);
+    EXPECT_EQ(lexicon->SyllableText(static_cast<std::uint16_t>(hang)), "");
+    const std::string text = "我们去银行";
+    const std::vector<NormalisedSpan> spans = {{0, 5, SpanKind::kHan, text}};
+    for (const reading::Token& t : ReadChinese(*lexicon, text, spans, Language::kMandarin)) {
+      for (const std::string& syllable : t.reading) {
+        EXPECT_TRUE(syllable.size() >= 2 && syllable.back() >= '1' && syllable.back() <= '5' &&
+                    std::all_of(syllable.begin(), syllable.end() - 1,
+                                [](char c) { return c >= 'a' && c <= 'z'; }))
+            << syllable;
+      }
+    }
+  }
 }
 
 // Random bytes behind a valid header with sections laid over them.

@@ -27,6 +27,7 @@
 #include "chinese/analysis.h"
 #include "chinese/lexicon.h"
 #include "chinese/lexicon_format.h"
+#include "chinese/pinyin.h"
 #include "chinese/polyphone_split.h"
 #include "text/unicode.h"
 
@@ -99,6 +100,11 @@ bool ValidSyllable(std::string_view s, char max_tone) {
     return false;
   }
   return std::all_of(s.begin(), s.end() - 1, [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// A Mandarin reading the engine can say: a syllable of pinyin's inventory with its tone.
+bool IsPinyin(std::string_view s) {
+  return ValidSyllable(s, '5') && ParsePinyinSyllable(s).has_value();
 }
 
 // "liǎo" → "liao3", "le" → "le5", "lǜ" → "lv4".
@@ -232,10 +238,25 @@ void ReadRime(const std::string& path, char max_tone, RimeTable* table) {
     if (fields.size() < 2 || !AllHan(fields[0])) {
       continue;
     }
-    const Syllables syllables = Split(fields[1], ' ');
-    if (!std::all_of(syllables.begin(), syllables.end(),
-                     [&](const std::string& s) { return ValidSyllable(s, max_tone); }) ||
-        syllables.size() != Characters(fields[0]).size()) {
+    Syllables syllables = Split(fields[1], ' ');
+    const std::vector<std::string> characters = Characters(fields[0]);
+    if (syllables.size() != characters.size()) {
+      continue;
+    }
+    const bool mandarin = max_tone == '5';
+    if (mandarin) {
+      // The dictionary writes the suffix 儿 of erhua words as "r": its citation syllable is er.
+      for (std::size_t k = 0; k < syllables.size(); ++k) {
+        if ((characters[k] == "儿" || characters[k] == "兒") && syllables[k].size() == 2 &&
+            syllables[k][0] == 'r') {
+          syllables[k].insert(0, "e");
+        }
+      }
+    }
+    // Mandarin readings outside pinyin's inventory (old or regional ones) could not be said.
+    if (!std::all_of(syllables.begin(), syllables.end(), [&](const std::string& s) {
+          return mandarin ? IsPinyin(s) : ValidSyllable(s, max_tone);
+        })) {
       continue;
     }
     if (syllables.size() == 1) {
@@ -359,8 +380,7 @@ class Compiler {
       Syllables readings;
       for (const std::string& marked : Split(line.substr(quote + 1, close - quote - 1), ',')) {
         const std::string s = FromToneMarks(marked);
-        if (ValidSyllable(s, '5') &&
-            std::find(readings.begin(), readings.end(), s) == readings.end()) {
+        if (IsPinyin(s) && std::find(readings.begin(), readings.end(), s) == readings.end()) {
           readings.push_back(s);
         }
       }

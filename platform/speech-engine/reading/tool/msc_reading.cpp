@@ -19,7 +19,6 @@
 #include "core/voices.h"
 #include "reading/reader.h"
 #include "reading/token_json.h"
-#include "text/unicode.h"
 
 namespace {
 
@@ -53,25 +52,6 @@ std::filesystem::path ProgramFolder(const char* argv0) {
   }
 #endif
   return std::filesystem::absolute(argv0, error).parent_path();
-}
-
-// The line as the front end takes it: each invalid byte becomes U+FFFD and each control or
-// invisible character a space, one code point for one, so offsets stay those of the input.
-std::string CleanLine(std::string_view raw) {
-  std::string line;
-  line.reserve(raw.size());
-  for (std::size_t pos = 0; pos < raw.size();) {
-    const msc::text::CodePoint cp = msc::text::ReadUtf8(raw, pos);
-    if (!cp.valid) {
-      msc::text::AppendUtf8(line, msc::text::kReplacementCharacter);
-    } else if (msc::text::IsInvisible(cp.value) && cp.value != msc::text::kReplacementCharacter) {
-      line.push_back(' ');
-    } else {
-      line.append(raw.substr(pos, cp.length));
-    }
-    pos += cp.length;
-  }
-  return line;
 }
 
 }  // namespace
@@ -130,7 +110,7 @@ int main(int argc, char** argv) {
     if (!raw.empty() && raw.back() == '\r') {
       raw.pop_back();
     }
-    const std::string line = CleanLine(raw);
+    const std::string line = msc::reading::LineForReading(raw);
     const std::string json =
         msc::reading::TokensToJson(msc::reading::ReadLine(*lexicon, line, voice->language));
     if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() ||
