@@ -14,12 +14,15 @@
 
 #include "chinese/jyutping.h"
 #include "chinese/pinyin.h"
+#include "core/phoneme_text.h"
 #include "core/synthesizer.h"
 
 namespace {
 
 using msc::Language;
 using msc::Synthesizer;
+using msc::ToneNumbers;
+using msc::WithoutTones;
 using msc::reading::Token;
 
 std::vector<Token> OneToken(const std::string& syllable, Language language) {
@@ -27,25 +30,6 @@ std::vector<Token> OneToken(const std::string& syllable, Language language) {
   token.language = language;
   token.spoken = {syllable};
   return {token};
-}
-
-// The runs of digits in eSpeak NG's phonemes: each syllable carries exactly one tone number.
-std::vector<std::string> ToneNumbers(const std::string& phonemes) {
-  std::vector<std::string> tones;
-  for (std::size_t i = 0; i < phonemes.size(); ++i) {
-    if (phonemes[i] >= '0' && phonemes[i] <= '9') {
-      if (i == 0 || phonemes[i - 1] < '0' || phonemes[i - 1] > '9') {
-        tones.emplace_back();
-      }
-      tones.back() += phonemes[i];
-    }
-  }
-  return tones;
-}
-
-std::string WithoutTones(std::string phonemes) {
-  std::erase_if(phonemes, [](char c) { return c >= '0' && c <= '9'; });
-  return phonemes;
 }
 
 int Syllables(const std::string& phonemes) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chinese/pinyin.h"
+#include "core/phoneme_text.h"
 #include "core/synthesizer.h"
 #include "engine_fixture.h"
 
@@ -64,25 +65,6 @@ std::vector<Token> Tokens(std::string_view words, Language language = Language::
     }
   }
   return out;
-}
-
-// The runs of digits in eSpeak NG's phonemes: each syllable carries exactly one tone number.
-std::vector<std::string> ToneNumbers(const std::string& phonemes) {
-  std::vector<std::string> tones;
-  for (std::size_t i = 0; i < phonemes.size(); ++i) {
-    if (phonemes[i] >= '0' && phonemes[i] <= '9') {
-      if (i == 0 || phonemes[i - 1] < '0' || phonemes[i - 1] > '9') {
-        tones.emplace_back();
-      }
-      tones.back() += phonemes[i];
-    }
-  }
-  return tones;
-}
-
-std::string WithoutTones(std::string phonemes) {
-  std::erase_if(phonemes, [](char c) { return c >= '0' && c <= '9'; });
-  return phonemes;
 }
 
 int SyllablesIn(const std::string& phonemes) {
