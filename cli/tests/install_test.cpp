@@ -175,8 +175,7 @@ TEST_F(InstallTest, TheInstalledReadingToolReadsWithTheInstalledLexicon) {
   if (!QFile::exists(RunPath("msc-reading"))) {
     GTEST_SKIP() << "the build has no reading tool";
   }
-  const Outcome read =
-      RunProgram(RunPath("msc-reading"), {}, prefix_.path(), QByteArray("银行\n"));
+  const Outcome read = RunProgram(RunPath("msc-reading"), {}, prefix_.path(), QByteArray("银行\n"));
   ASSERT_EQ(read.exit_code, 0) << read;
   EXPECT_EQ(read.out,
             QByteArray(R"({"tokens":[{"start":0,"end":2,"lang":"cmn","reading":"yin2 hang2",)"

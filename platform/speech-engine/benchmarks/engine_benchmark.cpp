@@ -250,9 +250,9 @@ int main(int argc, char** argv) {
       "Speech engine benchmark: median of %d runs; texts of %zu bytes (Mandarin, GB18030) "
       "and %zu bytes (English)\n\n",
       runs, mandarin.size(), english.size());
-  std::printf("%-9s %-13s %8s %9s %8s %10s %10s | %8s %8s %8s %6s | %8s %8s %7s\n", "text",
-              "audio", "audio s", "cpu s", "x real", "first ms", "last ms", "front s", "synth s",
-              "stage s", "front", "peer cpu", "peer s", "cpu ratio");
+  std::printf("%-9s %-13s %8s %9s %8s %10s %10s | %8s %8s %8s %6s | %8s %8s %7s\n", "text", "audio",
+              "audio s", "cpu s", "x real", "first ms", "last ms", "front s", "synth s", "stage s",
+              "front", "peer cpu", "peer s", "cpu ratio");
   // The engine's own runs come first, so that the peak memory below is the engine's.
   std::vector<std::vector<EngineFigures>> engine_runs(std::size(cases));
   // Warm-up: voices, dictionaries and the process's memory in place before anything counts.

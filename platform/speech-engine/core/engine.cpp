@@ -25,9 +25,9 @@ std::filesystem::path ModuleFolder() {
 #if defined(_WIN32)
   HMODULE module = nullptr;
   wchar_t name[MAX_PATH] = {};
-  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&anchor), &module) == 0 ||
+  if (GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&anchor), &module) == 0 ||
       GetModuleFileNameW(module, name, MAX_PATH) == 0) {
     return {};
   }
