@@ -191,9 +191,16 @@ class SayAsReader {
         out_.AddHan(pos, pos + 1);
         ++pos;
       } else if (text::IsLatinLetter(c)) {
+        // The letter with the accents written after it in decomposed text (e and U+0301).
         const std::u32string_view letter = std::u32string_view(line_.folded).substr(pos, 1);
-        out_.AddEnglish(pos, pos + 1, english::SpelledLetters(letter));
-        ++pos;
+        std::size_t letter_end = pos + 1;
+        std::string said = english::SpelledLetters(letter);
+        while (letter_end < end_ && text::IsCombiningMark(line_.folded[letter_end])) {
+          text::AppendUtf8(said, line_.folded[letter_end]);
+          ++letter_end;
+        }
+        out_.AddEnglish(pos, letter_end, std::move(said));
+        pos = letter_end;
       } else {
         out_.AddSilent(pos, pos + 1);
         ++pos;

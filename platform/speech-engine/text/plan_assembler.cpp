@@ -274,11 +274,7 @@ void PlanAssembler::Flush() {
           said += ' ';
         }
         said += span.text;
-        // A combining accent (U+0300 to U+036F, lead byte 0xCC or 0xCD) belongs to its letter.
-        const bool accent =
-            !span.text.empty() && (static_cast<unsigned char>(span.text[0]) == 0xCC ||
-                                   static_cast<unsigned char>(span.text[0]) == 0xCD);
-        word_before = word || (accent && word_before);
+        word_before = word;
       }
       item.text = CollapseSpaces(said);
     } else {
