@@ -36,6 +36,7 @@
 
 #include "audio/audio_pipeline.h"
 #include "audio/speech_level.h"
+#include "benchmark_lexicon.h"
 #include "chinese/lexicon.h"
 #include "core/engine.h"
 #include "core/synthesizer.h"
@@ -326,13 +327,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "QTTSInit failed\n");
     return 1;
   }
-  std::string why;
-  const std::unique_ptr<msc::chinese::Lexicon> lexicon = msc::chinese::OpenLexicon(
-      std::filesystem::path(MSC_DATA_FOLDER) / "msc-chinese.lex", nullptr, &why);
-  if (!lexicon) {
-    std::fprintf(stderr, "%s\n", why.c_str());
-    return 1;
-  }
+  const std::unique_ptr<msc::chinese::Lexicon> lexicon = OpenLexiconOfTheBuild();
   the_lexicon = lexicon.get();
   std::printf(
       "Loudness of every voice on %zu Mandarin, %zu Cantonese and %zu English sentences: active "
