@@ -34,6 +34,10 @@ SessionResult Collect(EngineConnection& engine, AudioSink& sink, const SessionPo
       }
       last_progress = Clock::now();
     } else if (synth_status != kAudioComplete) {
+      if (!sink.KeepWaiting()) {
+        result.outcome = SessionOutcome::kStoppedBySink;
+        return result;
+      }
       if (Clock::now() - last_progress >= policy.timeout) {
         // An engine that neither delivers nor ends; its session stays open for the caller to end.
         result.outcome = SessionOutcome::kTimedOut;

@@ -27,6 +27,9 @@ class AudioSink {
   // A piece with data. The bytes belong to the engine and are valid only during the call: copy
   // what is kept. False stops the session (SessionOutcome::kStoppedBySink).
   virtual bool Take(std::span<const std::uint8_t> piece) = 0;
+  // Asked while the engine has nothing to deliver: false stops the session as a refused piece
+  // does (the user interrupted the run, say).
+  virtual bool KeepWaiting() { return true; }
 };
 
 enum class SessionOutcome {
@@ -35,7 +38,7 @@ enum class SessionOutcome {
   kRefused,         // QTTSTextPut answered other than 0, or the text is too long to pass
   kTimedOut,        // no data and no end within the timeout
   kEndedElsewhere,  // the session was ended or replaced while the sink took a piece
-  kStoppedBySink,   // the sink refused a piece
+  kStoppedBySink,   // the sink refused a piece, or stopped waiting for one
   kEngineError,     // the end came with an error code, and the policy counts that as a failure
 };
 

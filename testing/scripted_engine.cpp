@@ -13,6 +13,7 @@
 //   SCRIPTED_ENGINE_NEVER_ENDS=1     after the queued pieces, status 1 with no data forever
 //   SCRIPTED_ENGINE_REFUSE_TEXT_AFTER=n    text puts after the n-th answer 10100
 //   SCRIPTED_ENGINE_END_ERROR=n      the answer that brings status 2 carries error code n
+//   SCRIPTED_ENGINE_DELAY_MS=n       each answer with data comes n milliseconds late: a slow engine
 #include "testing/scripted_engine.h"
 
 #include <QApplication>
@@ -21,11 +22,13 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -49,6 +52,7 @@ struct State {
   int echo_piece_size = 0;  // 0: no echo
   int refuse_text_after = -1;
   int end_error = 0;
+  int delay_ms = 0;
   int text_puts = 0;
   int next_session = 1;
   std::string session_id;
@@ -70,6 +74,7 @@ State FromEnvironment() {
   s.never_ends = EnvironmentNumber("SCRIPTED_ENGINE_NEVER_ENDS", 0) != 0;
   s.refuse_text_after = EnvironmentNumber("SCRIPTED_ENGINE_REFUSE_TEXT_AFTER", -1);
   s.end_error = EnvironmentNumber("SCRIPTED_ENGINE_END_ERROR", 0);
+  s.delay_ms = EnvironmentNumber("SCRIPTED_ENGINE_DELAY_MS", 0);
   if (const char* results = std::getenv("SCRIPTED_ENGINE_RESULTS")) {
     std::sscanf(results, "%d,%d,%d,%d", &s.init_result, &s.text_put_result, &s.session_end_result,
                 &s.fini_result);
@@ -191,6 +196,9 @@ EXPORT const void* QTTSAudioGet(const char* session_id, int* length, int* status
     *status = state().never_ends ? 1 : 2;
     *error = *status == 2 ? state().end_error : 0;
     return nullptr;
+  }
+  if (state().delay_ms > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(state().delay_ms));
   }
   Piece piece = std::move(state().pieces.front());
   state().pieces.pop_front();
