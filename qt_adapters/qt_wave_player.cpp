@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "process/heap_memory.h"
+#include "qt_adapters/audio_error_text.h"
 #include "wave/wave_image_reader.h"
 
 namespace sorvelin {
@@ -46,22 +47,6 @@ constexpr qint64 kTailAllowanceUs = kSinkBufferUs + 1'000'000;
 constexpr qint64 kStallAllowanceUs = 10'000'000;
 // How long StopAll waits for the playback thread to end.
 constexpr int kThreadStopTimeoutMs = 10'000;
-
-std::string AudioErrorText(QAudio::Error error) {
-  switch (error) {
-    case QAudio::NoError:
-      return "no error";
-    case QAudio::OpenError:
-      return "the device could not be opened";
-    case QAudio::IOError:
-      return "writing to the device failed";
-    case QAudio::UnderrunError:
-      return "the device ran out of samples";
-    case QAudio::FatalError:
-      return "the sound server failed";
-  }
-  return "unknown error " + std::to_string(static_cast<int>(error));
-}
 
 // What a caller waiting for one sound learns about it.
 struct Completion {
