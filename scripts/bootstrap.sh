@@ -22,6 +22,8 @@ packages=(
   libopencc-dev opencc
   # command-line speaker
   libcli11-dev
+  # command-line speaker: compressed output files (FLAC, Ogg Vorbis, Opus, MP3)
+  libsndfile1-dev
   # tests: unit tests, a virtual display, a private sound server
   libgtest-dev libgmock-dev xvfb xauth pulseaudio pulseaudio-utils
   # tests: checking the installed desktop entry
