@@ -1,9 +1,11 @@
 #include "cli/say_arguments.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "cli/exit_codes.h"
@@ -22,6 +24,7 @@ constexpr char kExitCodesText[] = R"(Exit codes:
   3    the input could not be read or is not UTF-8, or the output could not be written
   4    the speech engine did not start, refused a session or a text, or stopped delivering audio
   5    the sound could not be played
+  130  interrupted by Ctrl-C (SIGINT); 143 by SIGTERM: what was written is a complete file
   255  the speech engine library (msc.dll next to the program) or one of its functions is missing
 )";
 
@@ -82,6 +85,11 @@ EarlyExit UsageProblem(std::string problem) {
 
 }  // namespace
 
+int DefaultJobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxJobs));
+}
+
 std::variant<SayArguments, EarlyExit> ParseSayArguments(int argc, const char* const* argv,
                                                         SaySettings& settings) {
   SayArguments arguments;
@@ -93,8 +101,9 @@ std::variant<SayArguments, EarlyExit> ParseSayArguments(int argc, const char* co
       "Speaks a text with Sorvelin's speech engine and the settings of its window: into a WAV "
       "file, to the sound output, or as raw samples to standard output.\n\n"
       "The text comes from the arguments, from a file (-f), or else from standard input, as "
-      "UTF-8. Texts longer than the engine takes at once are spoken in pieces, cut at sentence "
-      "ends, into one file.",
+      "UTF-8. It is read as it is spoken, in pieces cut at sentence ends, and the speech goes out "
+      "as it is made: playing, writing and piping start at once, in flat memory, however long "
+      "the text.",
       kProgramName};
   app.footer(kExitCodesText);
   app.set_version_flag("--version", std::string(kProgramName) + " 1.0.0");
@@ -104,8 +113,11 @@ std::variant<SayArguments, EarlyExit> ParseSayArguments(int argc, const char* co
                                             "Read the text from this file (\"-\": standard input)")
                                  ->type_name("FILE");
   CLI::Option* output_option =
-      app.add_option("-o,--output", output_file,
-                     "Write the speech as a WAV file (\"-\": standard output)")
+      app.add_option(
+             "-o,--output", output_file,
+             "Write the speech into this file as it is spoken: WAV, or FLAC, Ogg Vorbis, Opus or "
+             "MP3 by the extension .flac, .ogg, .opus or .mp3 (\"-\": WAV on standard "
+             "output)")
           ->type_name("FILE");
   app.add_flag("-p,--play", arguments.play,
                "Play the speech and wait until it has been heard (what happens when neither -o "
@@ -119,6 +131,16 @@ std::variant<SayArguments, EarlyExit> ParseSayArguments(int argc, const char* co
                  "(default 10)")
       ->check(CLI::Range(0.001, 86400.0))
       ->type_name("SECONDS");
+  arguments.jobs = DefaultJobs();
+  app.add_option("-j,--jobs", arguments.jobs,
+                 "Speak this many pieces at once, each in a worker process with its own engine; "
+                 "the audio keeps the text's order (default: the number of processor cores, " +
+                     std::to_string(DefaultJobs()) + " here)")
+      ->check(CLI::Range(1, kMaxJobs))
+      ->type_name("N");
+  app.add_flag("-q,--quiet", arguments.quiet,
+               "Print no progress line (one is kept up to date on standard error when it is a "
+               "terminal)");
   std::array<SettingOption, kSettingCount> setting_options;
   AddSettingOptions(app, arguments.choices, setting_options);
 

@@ -15,6 +15,12 @@ namespace sorvelin::say {
 // "-" names standard input for --file and standard output for --output.
 inline constexpr char kStandardStream[] = "-";
 
+// The most worker processes --jobs may ask for.
+inline constexpr int kMaxJobs = 64;
+
+// The number of processor cores, as --jobs takes it by default (1 when unknown).
+int DefaultJobs();
+
 struct SayArguments {
   std::vector<std::string> words;          // the text given as arguments
   std::optional<std::string> input_file;   // --file
@@ -22,6 +28,8 @@ struct SayArguments {
   bool play = false;                       // --play, or neither --output nor --raw given
   bool raw = false;                        // --raw
   double timeout_seconds = 0;              // --timeout, 0.001 to 86400
+  int jobs = 1;                            // --jobs, 1 to kMaxJobs; default: the processor cores
+  bool quiet = false;                      // --quiet: no progress line
   SettingChoices choices;
 };
 

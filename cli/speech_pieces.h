@@ -1,14 +1,15 @@
-// Speaking a text piece by piece through the session pipeline: one engine session per piece, the
-// audio of every piece collected, in turn, into one block.
+// Speaking a text piece by piece through the session pipeline: one engine session per piece, its
+// audio handed on as the engine delivers it.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "pipeline/engine_connection.h"
-#include "wave/wave_header.h"
 
 namespace sorvelin::say {
 
@@ -18,33 +19,37 @@ enum class SpeechStatus {
   kTextRefused,     // QTTSTextPut answered other than 0
   kTimedOut,        // the engine neither delivered nor ended within the timeout
   kEngineError,     // the engine ended the piece with an error code: its audio is not whole
-  kTooLong,         // more audio than the limit given
+  kStopped,         // the caller stopped it: the output refused audio, or the run was interrupted
+  kWorkerFailed,    // a worker process's engine did not start, or the worker ended early
 };
 
 struct SpeechResult {
   SpeechStatus status = SpeechStatus::kOk;
-  ByteBlock audio;        // every piece's audio, in order; what came before a failure too
-  std::size_t piece = 0;  // the piece that failed (0-based); the count of pieces when all went
+  std::size_t piece = 0;  // the piece (0-based)
   // QTTSTextPut's answer, or the engine's last error code on a timeout or an engine error.
   int engine_answer = 0;
+  std::string detail;  // for kWorkerFailed: how the worker ended
 };
 
-// What went wrong, in a sentence, for an error message; empty for kOk.
+// What went wrong, in a sentence, for an error message; empty for kOk. `piece_count` is the
+// number of pieces when it is known, or 0 while the text is still streaming in.
 std::string SpeechErrorMessage(const SpeechResult& result, std::size_t piece_count);
 
 struct SpeechOptions {
   std::chrono::milliseconds timeout{kEngineTimeoutMs};
   // How long to wait before asking an engine that had nothing to deliver again.
   std::chrono::milliseconds idle_pause{1};
-  std::size_t max_audio = kMaxWaveAudioLength;
 };
 
-// Speaks each piece (as TextBytes made it) in a session of its own, begun with `parameters` (as
-// ParameterBytes made them) and ended with the hint "正常关闭" once its audio is complete, under
-// the command line's session policy. The engine must be initialised. Stops at the first piece
-// that fails; its session, if one was begun, is ended too.
-SpeechResult SpeakPieces(EngineConnection& engine, const std::string& parameters,
-                         const std::vector<std::string>& encoded_pieces,
-                         const SpeechOptions& options);
+// Receives a piece's audio as it arrives; false stops the piece (kStopped).
+using AudioReceiver = std::function<bool(std::span<const std::uint8_t>)>;
+
+// Speaks one piece (as TextBytes made it) in a session of its own, begun with `parameters` (as
+// ParameterBytes made them) and ended with the hint "正常关闭" however it goes, under the command
+// line's session policy. `keep_waiting` is asked while the engine has nothing to deliver; false
+// stops the piece (kStopped). The engine must be initialised. `result.piece` is left 0.
+SpeechResult SpeakPiece(EngineConnection& engine, const std::string& parameters,
+                        const std::string& encoded_piece, const AudioReceiver& audio,
+                        const std::function<bool()>& keep_waiting, const SpeechOptions& options);
 
 }  // namespace sorvelin::say

@@ -6,15 +6,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
 
 #include "cli/exit_codes.h"
+#include "cli/text_splitter.h"
 #include "outside/text_codec.h"
 #include "pipeline/engine_connection.h"
-#include "say_process.h"
+#include "say_fixture.h"
 
 namespace sorvelin::say {
 namespace {
@@ -29,38 +29,8 @@ constexpr char kDefaults[] =
     "ssm=1,ent=intp65,vcn=xiaoyan,spd=5,vol=5,ttp=text,tte=GB2312,bgs=0,aue=speex;7,"
     "auf=audio/L16;rate=16000";
 
-std::string Gb(const std::string& text) {
-  return EncodeText(text, TextEncoding::kAnsiCodePage);
-}
-
-class SayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(run_dir_.isValid() && work_dir_.isValid());
-    ASSERT_TRUE(QFile::copy(SORVELIN_SAY_EXECUTABLE, RunPath("sorvelin-say")));
-    ASSERT_TRUE(QFile::copy(SCRIPTED_ENGINE_LIBRARY, RunPath("msc.dll")));
-  }
-
-  QString RunPath(const QString& name) const { return QDir(run_dir_.path()).filePath(name); }
-  QString WorkPath(const QString& name) const { return QDir(work_dir_.path()).filePath(name); }
-  QString LogPath() const { return RunPath("engine.log"); }
-
-  // Runs the program from the work folder; the engine echoes in pieces of 64 bytes.
-  Outcome Say(const QStringList& arguments, const QByteArray& input = {},
-              std::vector<std::pair<QString, QString>> environment = {}) {
-    QFile::remove(LogPath());
-    // The case's own settings come last and so win.
-    environment.insert(environment.begin(),
-                       {{"SCRIPTED_ENGINE_LOG", LogPath()}, {"SCRIPTED_ENGINE_ECHO", "64"}});
-    return testing::RunProgram(RunPath("sorvelin-say"), arguments, work_dir_.path(), input,
-                               environment);
-  }
-
-  QStringList Calls(const QString& call) const { return CallsTo(LogPath(), call); }
-
-  QTemporaryDir run_dir_;
-  QTemporaryDir work_dir_;
-};
+using testing::Gb;
+using testing::SayTest;
 
 // Each setting, given on its own, changes its part of the session parameters and nothing else;
 // the encoding also changes the bytes of the text, and the format the rate in the WAV header.
@@ -174,9 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<InputCase>& info) { return info.param.name; });
 
 TEST_F(SayTest, WritesTheWaveToStandardOutput) {
+  // Standard output is a pipe here: the length is not known when the header goes out.
   const Outcome outcome = Say({"-o", "-", "你好"});
   ASSERT_EQ(outcome.exit_code, kExitOk) << outcome;
-  EXPECT_EQ(outcome.out, WaveOf(Gb("你好")));
+  EXPECT_EQ(outcome.out, testing::StreamedWaveOf(Gb("你好")));
 }
 
 TEST_F(SayTest, WritesRawSamplesAndAFileAtOnce) {
@@ -230,8 +201,8 @@ TEST_P(LongTextTest, IsSpokenPieceByPieceIntoOneFile) {
     chapter +=
         "这是第" + std::to_string(i) + "句话，用来看很长的文字能不能完整地合成到一个文件里。";
   }
-  const Outcome outcome =
-      Say({"-o", "out.wav", "--encoding", encoding, QString::fromStdString(chapter)});
+  const Outcome outcome = Say(
+      {"--jobs", "1", "-o", "out.wav", "--encoding", encoding, QString::fromStdString(chapter)});
   ASSERT_EQ(outcome.exit_code, kExitOk) << outcome;
 
   const std::string encoded = EncodeText(chapter, TextEncodingForName(encoding.toStdString()));
@@ -258,15 +229,22 @@ TEST_F(SayTest, AnSsmlTextWithinTheLimitGoesWhole) {
   EXPECT_EQ(Calls("QTTSTextPut(").size(), 1);
 }
 
-TEST_F(SayTest, AFailureOnALaterPieceWritesNothingAndEndsEverySession) {
+TEST_F(SayTest, AFailureOnALaterPieceKeepsTheSpeechBeforeItAndEndsEverySession) {
   std::string chapter;
   for (int i = 0; i < 200; ++i)
     chapter += "这是一句不太短的话，用来把文字分成好几段。";
-  const Outcome outcome = Say({"-o", "out.wav", QString::fromStdString(chapter)}, {},
+  const Outcome outcome = Say({"--jobs", "1", "-o", "out.wav", QString::fromStdString(chapter)}, {},
                               {{"SCRIPTED_ENGINE_REFUSE_TEXT_AFTER", "2"}});
   EXPECT_EQ(outcome.exit_code, kExitEngine) << outcome;
-  EXPECT_NE(outcome.err.find("piece 3 of"), std::string::npos) << outcome.err;
-  EXPECT_FALSE(QFile::exists(WorkPath("out.wav")));
+  EXPECT_NE(outcome.err.find("refused piece 3 "), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("out.wav\" holds the speech of the pieces before it"),
+            std::string::npos)
+      << outcome.err;
+  const std::vector<std::string_view> pieces =
+      SplitText(chapter, TextEncoding::kAnsiCodePage, kMaxTextSize);
+  ASSERT_GT(pieces.size(), 3U);
+  EXPECT_EQ(ReadAll(WorkPath("out.wav")),
+            WaveOf(Gb(std::string(pieces[0]) + std::string(pieces[1]))));
   EXPECT_EQ(Calls("QTTSSessionBegin(").size(), 3);
   EXPECT_EQ(Calls("QTTSSessionEnd(").size(), 3);
   EXPECT_EQ(Calls("QTTSFini(").size(), 1);
@@ -281,6 +259,8 @@ struct ErrorCase {
   std::string message_part;
   std::vector<std::pair<QString, QString>> environment = {};
   QByteArray standard_input = {};
+  // The failure came after audio: the file holds it, complete.
+  bool keeps_the_speech_so_far = false;
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* out) {
@@ -301,7 +281,11 @@ TEST_P(ErrorTest, ExitsWithItsCodeAndSaysWhy) {
   EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome;
   EXPECT_NE(outcome.err.find(c.message_part), std::string::npos) << outcome.err;
   EXPECT_TRUE(outcome.out.isEmpty());
-  EXPECT_FALSE(QFile::exists(WorkPath("out.wav")));
+  if (c.keeps_the_speech_so_far) {
+    EXPECT_TRUE(testing::IsCompleteWave(ReadAll(WorkPath("out.wav"))));
+  } else {
+    EXPECT_FALSE(QFile::exists(WorkPath("out.wav")));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,6 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "RawAndWaveBothToStandardOutput", {"--raw", "-o", "-", "x"}, kExitUsage, "choose one"},
         ErrorCase{"NoTimeout", {"--timeout", "0", "x"}, kExitUsage, "--timeout"},
+        ErrorCase{"NoJobs", {"--jobs", "0", "x"}, kExitUsage, "--jobs"},
+        ErrorCase{"TooManyJobs", {"--jobs", "65", "x"}, kExitUsage, "--jobs"},
         ErrorCase{"TimeoutNotANumber", {"--timeout", "nan", "x"}, kExitUsage, "--timeout"},
         ErrorCase{"EmptyText", {"-o", "out.wav", ""}, kExitUsage, "nothing to speak"},
         ErrorCase{"OnlySpacesOnStandardInput",
@@ -365,7 +351,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-o", "out.wav", "x"},
                   kExitEngine,
                   "with error code 10015",
-                  {{"SCRIPTED_ENGINE_END_ERROR", "10015"}}},
+                  {{"SCRIPTED_ENGINE_END_ERROR", "10015"}},
+                  {},
+                  true},
         // Played by default; the scripted engine's echo of the text is a few samples of sound.
         ErrorCase{"NoSoundOutput",
                   {"hello there"},

@@ -77,6 +77,30 @@ inline QByteArray WaveOf(const std::string& audio, std::uint32_t rate = 16000) {
          Bytes(audio);
 }
 
+// The same audio as a WAV stream of unknown length, as the program writes it to a pipe: both
+// lengths in the header are 0xFFFFFFFF.
+inline QByteArray StreamedWaveOf(const std::string& audio, std::uint32_t rate = 16000) {
+  QByteArray wave = WaveOf(audio, rate);
+  wave.replace(4, 4, QByteArray(4, '\xFF'));
+  wave.replace(40, 4, QByteArray(4, '\xFF'));
+  return wave;
+}
+
+// Whether a file is a whole WAV file: its header counts exactly the audio bytes after it.
+inline bool IsCompleteWave(const QByteArray& file) {
+  if (file.size() < static_cast<qsizetype>(kWaveHeaderSize) || !file.startsWith("RIFF")) {
+    return false;
+  }
+  const auto number = [&](int at) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at])) |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + 3])) << 24;
+  };
+  const auto audio = static_cast<std::uint32_t>(file.size()) - kWaveHeaderSize;
+  return number(4) == audio + 36 && number(40) == audio;
+}
+
 // The lines of the scripted engine's log that begin with `call`.
 inline QStringList CallsTo(const QString& log_path, const QString& call) {
   QStringList calls;

@@ -1,6 +1,7 @@
 // sorvelin-say with the real speech engine in the build's run directory: what each setting does
 // to the speech itself. Skipped while the run directory holds no engine library.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <QDir>
 #include <QFile>
@@ -200,13 +201,36 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const ::testing::TestParamInfo<EffectCase>& info) { return info.param.name; });
 
-TEST_F(RealEngineTest, ALongTextIsSpokenWholeIntoOneFile) {
+// One process or several: the pieces come out in the same order, each as long as the other
+// reading of it (the engine's own state from one utterance to the next keeps them from matching
+// sample by sample).
+TEST_F(RealEngineTest, ALongTextIsSpokenWholeIntoOneFileByOneOrTwoWorkers) {
   const Speech sentence = Speak({}, kChinese);
   QString chapter;
   for (int i = 0; i < 80; ++i)
     chapter += kChinese;  // about 4 KB in GB2312: several pieces
-  const Speech whole = Speak({}, chapter);
-  EXPECT_GT(whole.Seconds(), 80 * 0.8 * sentence.Seconds());
+  const Speech here = Speak({"--jobs", "1"}, chapter);
+  EXPECT_GT(here.Seconds(), 80 * 0.8 * sentence.Seconds());
+  const Speech workers = Speak({"--jobs", "2"}, chapter);
+  Same(here, workers);
+}
+
+// A compressed file holds as much speech as the WAV file.
+TEST_F(RealEngineTest, ACompressedFileHoldsTheWholeSpeech) {
+  const Speech wave = Speak({}, kChinese);
+  for (const char* name : {"speech.flac", "speech.ogg", "speech.opus", "speech.mp3"}) {
+    const QString file = QDir(work_dir_.path()).filePath(name);
+    const testing::Outcome outcome = testing::RunProgram(
+        QDir(run_dir_).filePath("sorvelin-say"), {"-o", file, "--", kChinese}, work_dir_.path());
+    ASSERT_EQ(outcome.exit_code, kExitOk) << outcome;
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.toLocal8Bit().constData(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr) << name << ": " << sf_strerror(nullptr);
+    sf_close(sound);
+    EXPECT_NEAR(static_cast<double>(info.frames) / info.samplerate, wave.Seconds(),
+                0.03 * wave.Seconds())
+        << name;
+  }
 }
 
 }  // namespace
