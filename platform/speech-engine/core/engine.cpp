@@ -158,6 +158,11 @@ AudioPiece Engine::AudioGet(const char* session_id) {
   return session->GetAudio();
 }
 
+std::size_t Engine::UnreadBytes(const char* session_id) {
+  const std::shared_ptr<Session> session = Find(session_id);
+  return session == nullptr ? 0 : session->UnreadBytes();
+}
+
 int Engine::SessionEnd(const char* session_id) {
   if (session_id == nullptr) {
     return QTTS_ERROR_INVALID_ARGUMENT;

@@ -28,6 +28,11 @@ constexpr int kMaxTrimMilliseconds = 300;
 constexpr int kPauseSliceMilliseconds = 100;
 // The coder takes the synthesizer's samples in batches of about this many (100 ms).
 constexpr std::size_t kBatchSamples = 2205;
+// The most speech the session holds for a caller that does not take it yet (a player that plays
+// in real time, a pipe that is full): coding waits while this much coded audio is unread, and
+// synthesis while this much waits for coding, so that a session holds a few seconds of speech
+// however long its text.
+constexpr int kHeldMilliseconds = 5000;
 
 void AppendLittleEndian(std::span<const std::int16_t> samples, std::vector<std::uint8_t>& out) {
   if (samples.empty()) {
@@ -114,7 +119,10 @@ int Session::PutText(std::string_view bytes) {
 }
 
 bool Session::Feed(std::vector<std::int16_t> samples, float gain) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  const std::size_t most_queued =
+      static_cast<std::size_t>(Synthesizer::SampleRate()) * kHeldMilliseconds / 1000;
+  room_.wait(lock, [&] { return stopping_ || input_samples_ < most_queued; });
   if (stopping_) {
     return false;
   }
@@ -235,9 +243,11 @@ void Session::CodeAll() {
     bool last = false;
     {
       std::unique_lock lock(mutex_);
+      const std::size_t most_unread = HeldBytes();
       input_ready_.wait(lock, [&] {
-        return stopping_ || input_done_ ||
-               (!input_.empty() && (!first_batch_taken_ || input_samples_ >= kBatchSamples));
+        const bool work = input_done_ || (!input_.empty() && (!first_batch_taken_ ||
+                                                              input_samples_ >= kBatchSamples));
+        return stopping_ || (work && output_.size() - output_read_ < most_unread);
       });
       if (stopping_) {
         output_done_ = true;
@@ -248,6 +258,7 @@ void Session::CodeAll() {
       input_samples_ = 0;
       first_batch_taken_ = true;
       last = input_done_;
+      room_.notify_all();
     }
     coded.clear();
     for (const Chunk& chunk : batch) {
@@ -303,6 +314,10 @@ AudioPiece Session::GetAudio() {
     output_read_ += size;
     piece.data = piece_.data();
     piece.length = static_cast<int>(size);
+    // A caller that takes audio keeps the session going: the time it took is not a stall. Coding
+    // may wait for the caller to make room.
+    last_progress_ = Clock::now();
+    input_ready_.notify_all();
     const bool last = output_done_ && output_read_ == output_.size();
     piece.status = last ? QTTS_STATUS_DONE : QTTS_STATUS_MORE;
     piece.error = last ? error_ : QTTS_OK;
@@ -334,6 +349,16 @@ void Session::StopLocked() {
   stopping_ = true;
   input_ready_.notify_all();
   output_ready_.notify_all();
+  room_.notify_all();
+}
+
+std::size_t Session::HeldBytes() const {
+  return static_cast<std::size_t>(parameters_.sample_rate) * 2 * kHeldMilliseconds / 1000;
+}
+
+std::size_t Session::UnreadBytes() const {
+  std::lock_guard lock(mutex_);
+  return output_.size() - output_read_ + input_samples_ * 2;
 }
 
 void Session::Stop() {

@@ -60,6 +60,10 @@ class Session {
   // The delivered audio's rate.
   int SampleRate() const { return parameters_.sample_rate; }
 
+  // Bytes of speech made and not yet taken: coded audio, and the synthesizer's samples waiting
+  // for the coder. Bounded (a few seconds of each) however slowly the caller takes them.
+  std::size_t UnreadBytes() const;
+
  private:
   void Synthesize(SpeechPlan plan);
   int SpeakPlan(const SpeechPlan& plan);  // a QttsResult
@@ -72,15 +76,18 @@ class Session {
   void StopLocked();
   // The most bytes one piece carries.
   std::size_t PieceBytes() const;
+  // The most coded bytes held for the caller before coding waits.
+  std::size_t HeldBytes() const;
 
   const std::string id_;
   const SessionParameters parameters_;
   const SessionLimits limits_;
   const std::shared_ptr<const chinese::Lexicon> lexicon_;
 
-  std::mutex mutex_;
-  std::condition_variable input_ready_;   // wakes the coding thread
+  mutable std::mutex mutex_;
+  std::condition_variable input_ready_;   // wakes the coding thread: samples, or room to code into
   std::condition_variable output_ready_;  // wakes a waiting GetAudio
+  std::condition_variable room_;          // wakes synthesis waiting for coding to take its samples
   struct Chunk {
     std::vector<std::int16_t> samples;
     float gain = 1.0f;
