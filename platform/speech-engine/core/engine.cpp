@@ -158,9 +158,9 @@ AudioPiece Engine::AudioGet(const char* session_id) {
   return session->GetAudio();
 }
 
-std::size_t Engine::UnreadBytes(const char* session_id) {
+std::size_t Engine::QueuedSynthesisBytes(const char* session_id) {
   const std::shared_ptr<Session> session = Find(session_id);
-  return session == nullptr ? 0 : session->UnreadBytes();
+  return session == nullptr ? 0 : session->QueuedSynthesisBytes();
 }
 
 int Engine::SessionEnd(const char* session_id) {

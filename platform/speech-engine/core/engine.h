@@ -34,9 +34,9 @@ class Engine {
   int TextPut(const char* session_id, const char* text, int text_length);
   AudioPiece AudioGet(const char* session_id);
   int SessionEnd(const char* session_id);
-  // Bytes of speech that the session has made and its caller not yet taken (see
-  // Session::UnreadBytes); 0 for an unknown session.
-  std::size_t UnreadBytes(const char* session_id);
+  // Bytes of the session's synthesized samples waiting for coding (see
+  // Session::QueuedSynthesisBytes); 0 for an unknown session.
+  std::size_t QueuedSynthesisBytes(const char* session_id);
   int Fini();
 
   // The most sessions open at once; more are refused.

@@ -28,11 +28,12 @@ constexpr int kMaxTrimMilliseconds = 300;
 constexpr int kPauseSliceMilliseconds = 100;
 // The coder takes the synthesizer's samples in batches of about this many (100 ms).
 constexpr std::size_t kBatchSamples = 2205;
-// The most speech the session holds for a caller that does not take it yet (a player that plays
-// in real time, a pipe that is full): coding waits while this much coded audio is unread, and
-// synthesis while this much waits for coding, so that a session holds a few seconds of speech
-// however long its text.
-constexpr int kHeldMilliseconds = 5000;
+// The most of the synthesizer's samples that wait for coding. Synthesis is faster than coding
+// (the speex round trip above all), so without a bound the samples of a whole text would pile up
+// in front of the coder; synthesis waits instead, at no cost in speed. Coded audio that the
+// caller has not taken is not bounded: a caller that reads later (a worker process waiting at its
+// pipe) still finds its text spoken, which keeps the workers of a run busy at once.
+constexpr int kQueuedMilliseconds = 5000;
 
 void AppendLittleEndian(std::span<const std::int16_t> samples, std::vector<std::uint8_t>& out) {
   if (samples.empty()) {
@@ -121,7 +122,7 @@ int Session::PutText(std::string_view bytes) {
 bool Session::Feed(std::vector<std::int16_t> samples, float gain) {
   std::unique_lock lock(mutex_);
   const std::size_t most_queued =
-      static_cast<std::size_t>(Synthesizer::SampleRate()) * kHeldMilliseconds / 1000;
+      static_cast<std::size_t>(Synthesizer::SampleRate()) * kQueuedMilliseconds / 1000;
   room_.wait(lock, [&] { return stopping_ || input_samples_ < most_queued; });
   if (stopping_) {
     return false;
@@ -243,11 +244,9 @@ void Session::CodeAll() {
     bool last = false;
     {
       std::unique_lock lock(mutex_);
-      const std::size_t most_unread = HeldBytes();
       input_ready_.wait(lock, [&] {
-        const bool work = input_done_ || (!input_.empty() && (!first_batch_taken_ ||
-                                                              input_samples_ >= kBatchSamples));
-        return stopping_ || (work && output_.size() - output_read_ < most_unread);
+        return stopping_ || input_done_ ||
+               (!input_.empty() && (!first_batch_taken_ || input_samples_ >= kBatchSamples));
       });
       if (stopping_) {
         output_done_ = true;
@@ -272,19 +271,16 @@ void Session::CodeAll() {
     AppendLittleEndian(coded, bytes);
     std::lock_guard lock(mutex_);
     if (!bytes.empty()) {
-      // Drop what the caller has taken before growing the buffer again.
-      if (output_read_ > 0 && output_read_ >= output_.size() / 2) {
-        output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(output_read_));
-        output_read_ = 0;
-      }
-      output_.insert(output_.end(), bytes.begin(), bytes.end());
+      output_unread_ += bytes.size();
+      output_.push_back(std::move(bytes));
+      bytes = {};
       last_progress_ = Clock::now();
     }
     if (last) {
       output_done_ = true;
     }
     // A waiting caller is woken for the first audio, for a whole piece, and at the end.
-    const std::size_t available = output_.size() - output_read_;
+    const std::size_t available = output_unread_;
     if (last || !first_output_given_ || available >= PieceBytes()) {
       first_output_given_ = first_output_given_ || available > 0;
       output_ready_.notify_all();
@@ -304,21 +300,30 @@ AudioPiece Session::GetAudio() {
     return piece;
   }
   output_ready_.wait_for(lock, limits_.poll_wait,
-                         [&] { return output_read_ < output_.size() || output_done_; });
-  const std::size_t available = output_.size() - output_read_;
+                         [&] { return output_unread_ > 0 || output_done_; });
+  const std::size_t available = output_unread_;
   if (available > 0) {
     const std::size_t take = std::min(available, PieceBytes()) & ~std::size_t{1};
     const std::size_t size = take > 0 ? take : available;
-    piece_.assign(output_.begin() + static_cast<std::ptrdiff_t>(output_read_),
-                  output_.begin() + static_cast<std::ptrdiff_t>(output_read_ + size));
-    output_read_ += size;
+    piece_.clear();
+    for (std::size_t left = size; left > 0;) {
+      const std::vector<std::uint8_t>& chunk = output_.front();
+      const std::size_t count = std::min(left, chunk.size() - output_read_);
+      const auto from = chunk.begin() + static_cast<std::ptrdiff_t>(output_read_);
+      piece_.insert(piece_.end(), from, from + static_cast<std::ptrdiff_t>(count));
+      output_read_ += count;
+      left -= count;
+      if (output_read_ == chunk.size()) {
+        output_.pop_front();
+        output_read_ = 0;
+      }
+    }
+    output_unread_ -= size;
     piece.data = piece_.data();
     piece.length = static_cast<int>(size);
-    // A caller that takes audio keeps the session going: the time it took is not a stall. Coding
-    // may wait for the caller to make room.
+    // A caller that takes audio keeps the session going: the time it took is not a stall.
     last_progress_ = Clock::now();
-    input_ready_.notify_all();
-    const bool last = output_done_ && output_read_ == output_.size();
+    const bool last = output_done_ && output_unread_ == 0;
     piece.status = last ? QTTS_STATUS_DONE : QTTS_STATUS_MORE;
     piece.error = last ? error_ : QTTS_OK;
     return piece;
@@ -352,13 +357,9 @@ void Session::StopLocked() {
   room_.notify_all();
 }
 
-std::size_t Session::HeldBytes() const {
-  return static_cast<std::size_t>(parameters_.sample_rate) * 2 * kHeldMilliseconds / 1000;
-}
-
-std::size_t Session::UnreadBytes() const {
+std::size_t Session::QueuedSynthesisBytes() const {
   std::lock_guard lock(mutex_);
-  return output_.size() - output_read_ + input_samples_ * 2;
+  return input_samples_ * sizeof(std::int16_t);
 }
 
 void Session::Stop() {

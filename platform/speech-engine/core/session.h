@@ -60,9 +60,8 @@ class Session {
   // The delivered audio's rate.
   int SampleRate() const { return parameters_.sample_rate; }
 
-  // Bytes of speech made and not yet taken: coded audio, and the synthesizer's samples waiting
-  // for the coder. Bounded (a few seconds of each) however slowly the caller takes them.
-  std::size_t UnreadBytes() const;
+  // Bytes of the synthesizer's samples waiting for coding: a few seconds' worth at most.
+  std::size_t QueuedSynthesisBytes() const;
 
  private:
   void Synthesize(SpeechPlan plan);
@@ -76,8 +75,6 @@ class Session {
   void StopLocked();
   // The most bytes one piece carries.
   std::size_t PieceBytes() const;
-  // The most coded bytes held for the caller before coding waits.
-  std::size_t HeldBytes() const;
 
   const std::string id_;
   const SessionParameters parameters_;
@@ -85,7 +82,7 @@ class Session {
   const std::shared_ptr<const chinese::Lexicon> lexicon_;
 
   mutable std::mutex mutex_;
-  std::condition_variable input_ready_;   // wakes the coding thread: samples, or room to code into
+  std::condition_variable input_ready_;   // wakes the coding thread
   std::condition_variable output_ready_;  // wakes a waiting GetAudio
   std::condition_variable room_;          // wakes synthesis waiting for coding to take its samples
   struct Chunk {
@@ -96,8 +93,11 @@ class Session {
   std::size_t input_samples_ = 0;  // samples in input_
   bool first_batch_taken_ = false;
   bool input_done_ = false;
-  std::vector<std::uint8_t> output_;
-  std::size_t output_read_ = 0;
+  // Coded audio not yet taken, in the chunks the coder made, so that memory follows what is unread
+  // (a caller may take it long after it was made).
+  std::deque<std::vector<std::uint8_t>> output_;
+  std::size_t output_read_ = 0;    // bytes of output_.front() already taken
+  std::size_t output_unread_ = 0;  // bytes in output_ not yet taken
   bool output_done_ = false;
   bool first_output_given_ = false;
   int error_ = 0;

@@ -294,54 +294,48 @@ TEST(EngineTimeoutTest, ASessionThatMakesNoProgressEndsWithATimeoutWithoutSpinni
   EXPECT_EQ(engine.Fini(), QTTS_OK);
 }
 
-// A caller that takes the audio slowly (a player playing in real time, a full pipe) finds the
-// session holding only a few seconds of speech for it, and nothing lost: after a pause many times
-// the session's timeout, the rest of the speech still comes, whole.
-TEST(EngineBackPressureTest, ASlowCallerFindsLittleHeldAndNothingLost) {
+// Synthesis runs ahead of coding (the speex round trip) by a few seconds at most, whatever the
+// text, and a caller that pauses for longer than the session's timeout loses nothing: the time it
+// took counts as progress.
+TEST(EngineQueueTest, SynthesisRunsAheadOfCodingBySecondsAndAPausingCallerLosesNothing) {
   Engine engine{MSC_DATA_FOLDER};
   const std::string config =
       "server_url=tts.sorvelin.example.com:80/index.htm,appid=9b0d13a5,timeout=300,"
       "coding_libs=speex.dll,max_text_size=2048";
   ASSERT_EQ(engine.Init(config.c_str()), QTTS_OK);
-  const std::string id = engine.SessionBegin("aue=raw", nullptr);
-  ASSERT_EQ(engine.TextPut(id.c_str(), kLongChinese.data(), static_cast<int>(kLongChinese.size())),
-            QTTS_OK);
-  std::size_t bytes = 0;
-  AudioPiece piece;
-  const auto take = [&] {
-    piece = engine.AudioGet(id.c_str());
-    bytes += piece.data != nullptr ? static_cast<std::size_t>(piece.length) : 0;
+  const std::string parameters = Params().Text();
+  const auto speak = [&](std::chrono::milliseconds pause, std::size_t& most_queued) {
+    const std::string id = engine.SessionBegin(parameters.c_str(), nullptr);
+    EXPECT_EQ(
+        engine.TextPut(id.c_str(), kLongChinese.data(), static_cast<int>(kLongChinese.size())),
+        QTTS_OK);
+    std::size_t bytes = 0;
+    AudioPiece piece;
+    const auto start = std::chrono::steady_clock::now();
+    do {
+      piece = engine.AudioGet(id.c_str());
+      bytes += piece.data != nullptr ? static_cast<std::size_t>(piece.length) : 0;
+      most_queued = std::max(most_queued, engine.QueuedSynthesisBytes(id.c_str()));
+      if (bytes > 0 && pause > 0ms) {
+        std::this_thread::sleep_for(pause);
+        pause = 0ms;
+      }
+    } while (piece.status != QTTS_STATUS_DONE && std::chrono::steady_clock::now() - start < 60s);
+    EXPECT_EQ(piece.status, QTTS_STATUS_DONE);
+    EXPECT_EQ(piece.error, QTTS_OK);
+    EXPECT_EQ(engine.SessionEnd(id.c_str()), QTTS_OK);
+    return bytes;
   };
-  do {
-    take();
-  } while (bytes == 0 && piece.status != QTTS_STATUS_DONE);
-  ASSERT_GT(bytes, 0u);
-  std::this_thread::sleep_for(1500ms);
-  // At most five seconds of coded speech (16 kHz) and the batch coded after them, and five
-  // seconds of the synthesizer's samples (22.05 kHz): far less than the minute of speech made in
-  // 1.5 s without a bound.
-  EXPECT_LE(engine.UnreadBytes(id.c_str()), 2 * 160'000u + 220'500u + 20'000u);
-  const auto start = std::chrono::steady_clock::now();
-  while (piece.status != QTTS_STATUS_DONE && std::chrono::steady_clock::now() - start < 60s) {
-    take();
-  }
-  EXPECT_EQ(piece.status, QTTS_STATUS_DONE);
-  EXPECT_EQ(piece.error, QTTS_OK);
-  EXPECT_EQ(engine.SessionEnd(id.c_str()), QTTS_OK);
-
-  // The same text taken at once: as much speech (the engine's state from one utterance to the
+  std::size_t most_queued = 0;
+  const std::size_t paused = speak(1500ms, most_queued);
+  // Five seconds of the synthesizer's samples (22.05 kHz) and the chunk in hand; the minute of
+  // speech in the text would be several times that.
+  EXPECT_LE(most_queued, 220'500u + 20'000u);
+  // As much speech as the same text taken at once (the engine's state from one utterance to the
   // next keeps the two from matching sample by sample).
-  const std::string again = engine.SessionBegin("aue=raw", nullptr);
-  ASSERT_EQ(
-      engine.TextPut(again.c_str(), kLongChinese.data(), static_cast<int>(kLongChinese.size())),
-      QTTS_OK);
-  std::size_t straight = 0;
-  do {
-    piece = engine.AudioGet(again.c_str());
-    straight += piece.data != nullptr ? static_cast<std::size_t>(piece.length) : 0;
-  } while (piece.status != QTTS_STATUS_DONE);
-  EXPECT_NEAR(static_cast<double>(bytes), static_cast<double>(straight), 0.03 * straight);
-  EXPECT_EQ(engine.SessionEnd(again.c_str()), QTTS_OK);
+  std::size_t unused = 0;
+  const std::size_t straight = speak(0ms, unused);
+  EXPECT_NEAR(static_cast<double>(paused), static_cast<double>(straight), 0.03 * straight);
   EXPECT_EQ(engine.Fini(), QTTS_OK);
 }
 
