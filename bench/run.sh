@@ -15,3 +15,4 @@ echo
 # A private sound server and a virtual X display, as a desktop would give them.
 scripts/test-env.sh xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
   sh -c "'$build/bench/startup_benchmark' '$build/bin/sorvelin' 10 && echo && '$build/bench/window_benchmark'"
+echo && python3 bench/say_stream_benchmark.py --build "$build"

@@ -194,6 +194,19 @@ TEST_F(StreamingTest, WritesTheFirstPieceBeforeTheLastIsSpoken) {
   }
 }
 
+// Played from the first piece on while the workers speak the rest: the program returns once the
+// whole speech has been heard, not before.
+TEST_F(StreamingTest, PlaysALongTextToItsEnd) {
+  const std::string chapter = Chapter();
+  WriteChapter(chapter);
+  const double seconds = static_cast<double>(SpokenChapter(chapter).size()) / 2 / 16000;
+  QElapsedTimer timer;
+  timer.start();
+  const Outcome outcome = Say({"-f", "book.txt", "--jobs", "2", "--play"});
+  ASSERT_EQ(outcome.exit_code, kExitOk) << outcome;
+  EXPECT_GE(static_cast<double>(timer.elapsed()) / 1000, seconds);
+}
+
 // A worker killed in the middle of the run: the run ends with a message naming the piece and how
 // the worker ended, the file holds the pieces before it, complete, and no worker is left.
 TEST_F(StreamingTest, AWorkerThatDiesEndsTheRunWithACompleteFile) {
