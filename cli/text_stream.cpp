@@ -90,26 +90,51 @@ void PieceStream::Cut() {
     held_.clear();
     return;
   }
-  // Sentences before the last one are complete; the last may go on in text not yet read. Of the
-  // pieces that the complete ones give, the last may still take sentences that follow.
+  const TextEncoder encoder(options_.encoding);
+  const auto too_long = [&](std::string_view text) {
+    return encoder.Encode(text).size() > options_.limit;
+  };
+  // Sentences before the last one are complete; the last may go on in text not yet read.
   const std::vector<std::string_view> sentences = SegmentsAt(held, Boundary::kSentence);
-  std::size_t complete = held.size() - sentences.back().size();
-  std::vector<std::string_view> pieces =
-      SplitText(held.substr(0, complete), options_.encoding, options_.limit);
-  if (pieces.size() < 2) {
+  const std::size_t complete = held.size() - sentences.back().size();
+  std::size_t keep_from = complete;
+  std::vector<std::string_view> pieces;
+  if (complete == 0) {
     // One sentence fills the look-ahead: it is cut as it stands, keeping its last piece back.
     pieces = SplitText(held, options_.encoding, options_.limit);
+    if (pieces.size() < 2) {
+      return;
+    }
+    pieces.pop_back();
+    keep_from = static_cast<std::size_t>(pieces.back().data() + pieces.back().size() - held.data());
+  } else {
+    pieces = SplitText(held.substr(0, complete), options_.encoding, options_.limit);
+    // The whole text's last piece here may still take the sentences that follow, unless it is
+    // the end of a sentence too long for one piece (such a sentence is cut on its own) or what
+    // follows is itself too long to join it. Such a piece is held back with its whole sentence,
+    // which is cut again, in the same way, with what follows.
+    const std::size_t last_start = static_cast<std::size_t>(pieces.back().data() - held.data());
+    std::size_t sentence_start = 0;
+    std::string_view last_sentence;
+    for (const std::string_view sentence : sentences) {
+      if (sentence_start + sentence.size() > last_start) {
+        last_sentence = sentence;
+        break;
+      }
+      sentence_start += sentence.size();
+    }
+    if (!too_long(last_sentence) && !too_long(sentences.back())) {
+      keep_from = sentence_start;
+      while (!pieces.empty() &&
+             static_cast<std::size_t>(pieces.back().data() - held.data()) >= keep_from) {
+        pieces.pop_back();
+      }
+    }
   }
-  if (pieces.size() < 2) {
-    return;
-  }
-  pieces.pop_back();
-  std::size_t handed_out = 0;
   for (const std::string_view piece : pieces) {
     ready_.emplace_back(piece);
-    handed_out += piece.size();
   }
-  held_.erase(0, handed_out);
+  held_.erase(0, keep_from);
 }
 
 bool PieceStream::ReadChunk() {

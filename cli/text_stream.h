@@ -5,9 +5,9 @@
 // The text is read in chunks. It must be UTF-8: a byte-order mark at its start is dropped, and
 // line breaks become carriage return and line feed, as the window's text box holds them. Pieces
 // are cut as SplitText cuts the whole text: at sentence ends where possible. Only sentences that
-// are known to be complete are cut, so the pieces are those of the whole text; a stretch without
-// any sentence end that outgrows the look-ahead is cut at clauses, words or characters as it
-// stands.
+// are known to be complete are cut, and a piece that the sentences after it might still join is
+// held back with its sentence, so the pieces are those of the whole text; a sentence that
+// outgrows the look-ahead is cut at clauses, words or characters as it stands.
 #pragma once
 
 #include <cstddef>

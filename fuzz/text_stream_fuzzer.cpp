@@ -94,9 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        sorvelin::say::SegmentsAt(prepared, sorvelin::say::Boundary::kSentence)) {
     longest_sentence = std::max(longest_sentence, sentence.size());
   }
-  // The stream holds 16 limits of text; its complete sentences take at most 4 limits (a character
-  // of 4 bytes may encode as 1), so only a sentence of 12 limits or more is ever cut as it stands.
-  if (longest_sentence < 12 * options.limit) {
+  // The stream holds 16 limits of text: only a sentence that fills them is cut as it stands.
+  if (longest_sentence < 16 * options.limit) {
     const std::vector<std::string_view> whole =
         sorvelin::say::SplitText(prepared, options.encoding, options.limit);
     FUZZ_CHECK(whole.size() == pieces.size());

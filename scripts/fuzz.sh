@@ -54,7 +54,13 @@ done
 
 failed=()
 started=$SECONDS
-while IFS=$'\t' read -r name max_len dictionary seed_dirs; do
+while IFS= read -r line; do
+  # Fields by cut, not by read: a tab is white space to read, so the empty dictionary field of a
+  # target without one would vanish and the next field would take its place.
+  name=$(cut -f1 <<<"$line")
+  max_len=$(cut -f2 <<<"$line")
+  dictionary=$(cut -f3 <<<"$line")
+  seed_dirs=$(cut -f4- <<<"$line")
   is_wanted "$name" || continue
   corpus="$work/$name/corpus"
   findings="$findings_root/$name"

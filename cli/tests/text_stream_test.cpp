@@ -50,8 +50,13 @@ std::vector<std::string> WholeTextPieces(const std::string& prepared, std::size_
 std::string Sentences(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) {
-    text += i % 7 == 0 ? "A sentence in English, with a clause. "
-                       : "第" + std::to_string(i) + "句话，有一个逗号。";
+    if (i % 11 == 0) {
+      // Longer than a piece: cut at its clauses and words, on its own.
+      text += "A long sentence of many words that no piece can hold, cut at its gaps, and more. ";
+    } else {
+      text += i % 7 == 0 ? "A sentence in English, with a clause. "
+                         : "第" + std::to_string(i) + "句话，有一个逗号。";
+    }
     if (i % 5 == 4) {
       text += "\r\n";
     }
