@@ -35,13 +35,14 @@
 
 #include "process/process_end.h"
 #include "qt_adapters/qt_stream_player.h"
+#include "qt_adapters/tests/sound_server_support.h"
 
 namespace sorvelin {
 namespace {
 
+using namespace sound_test;
+
 constexpr int kRate = 16000;  // the rate the tests stream at
-constexpr int kRecordRate = 16000;
-constexpr int kWindow = kRecordRate / 10;  // 100 ms windows for the tone search
 // A tone of amplitude 8000 measures about 8000; silence measures 0. Between both, generous.
 constexpr double kPresentLevel = 2000;
 // Samples quieter than this are silence; a tone of amplitude 8000 passes it every few samples.
@@ -63,21 +64,6 @@ std::vector<std::uint8_t> Tone(double frequency, double seconds) {
     bytes.push_back(static_cast<std::uint8_t>(value >> 8));
   }
   return bytes;
-}
-
-// The tone's amplitude in the window (Goertzel), roughly the sine's peak value.
-double ToneLevel(std::span<const std::int16_t> window, double frequency) {
-  const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / kRecordRate);
-  double previous = 0;
-  double before_previous = 0;
-  for (const std::int16_t sample : window) {
-    const double current = sample + coefficient * previous - before_previous;
-    before_previous = previous;
-    previous = current;
-  }
-  const double power = previous * previous + before_previous * before_previous -
-                       coefficient * previous * before_previous;
-  return 2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(window.size());
 }
 
 // How many 100 ms windows of the recording hold the tone. With `min_purity` near 1, only windows
@@ -112,77 +98,6 @@ double LongestGapMs(const std::vector<std::int16_t>& samples) {
     longest = std::max(longest, run);
   }
   return 1000.0 * static_cast<double>(longest) / kRecordRate;
-}
-
-// Records the test sink's monitor, 16-bit mono at kRecordRate, with parec.
-class MonitorRecorder {
- public:
-  MonitorRecorder() {
-    path_ = dir_.filePath(QStringLiteral("monitor.raw"));
-    recorder_.setStandardOutputFile(path_);
-    recorder_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    recorder_.start(
-        QStringLiteral("parec"),
-        {QStringLiteral("--device=%1.monitor").arg(qEnvironmentVariable("SORVELIN_TEST_SINK")),
-         QStringLiteral("--rate=%1").arg(kRecordRate), QStringLiteral("--channels=1"),
-         QStringLiteral("--format=s16le"), QStringLiteral("--raw"),
-         QStringLiteral("--latency-msec=20")});
-    // Recording has begun once the first bytes arrive.
-    QElapsedTimer waited;
-    waited.start();
-    while (recorder_.state() != QProcess::NotRunning && QFileInfo(path_).size() == 0 &&
-           waited.elapsed() < 10'000) {
-      QThread::msleep(20);
-    }
-    started_ = QFileInfo(path_).size() > 0;
-  }
-
-  ~MonitorRecorder() { Stop(); }
-
-  bool Started() const { return started_; }
-
-  // Everything recorded so far; the recorder keeps running.
-  std::vector<std::int16_t> Samples() const {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-      return {};
-    }
-    const QByteArray bytes = file.readAll();
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size()) / 2);
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-    return samples;
-  }
-
-  void Stop() {
-    if (recorder_.state() != QProcess::NotRunning) {
-      recorder_.terminate();
-      if (!recorder_.waitForFinished(5000)) {
-        recorder_.kill();
-        recorder_.waitForFinished(5000);
-      }
-    }
-  }
-
- private:
-  QTemporaryDir dir_;
-  QString path_;
-  QProcess recorder_;
-  bool started_ = false;
-};
-
-// How many playback streams the sound server has: every one a player opened and has not released.
-int SinkInputCount() {
-  QProcess pactl;
-  pactl.start(QStringLiteral("pactl"),
-              {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
-  if (!pactl.waitForFinished(10'000) || pactl.exitCode() != 0) {
-    return -1;
-  }
-  int count = 0;
-  for (const QByteArray& line : pactl.readAllStandardOutput().split('\n')) {
-    count += line.trimmed().isEmpty() ? 0 : 1;
-  }
-  return count;
 }
 
 // Suspends the test sink while it lives, so that the server takes no more samples.
