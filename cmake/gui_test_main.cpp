@@ -5,11 +5,18 @@
 
 #include <QApplication>
 
+#include "testing/qt_pool_threads.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) {
     return RUN_ALL_TESTS();
   }
-  QApplication application(argc, argv);
-  return RUN_ALL_TESTS();
+  int result = 0;
+  {
+    QApplication application(argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  sorvelin::testing::WaitForQtPoolThreadsToEnd();
+  return result;
 }

@@ -21,6 +21,7 @@
 #include "platform/skin-library/skin_format.h"
 #include "platform/skin-library/skin_theme.h"
 #include "platform/skin-library/tests/skin_test_images.h"
+#include "testing/qt_pool_threads.h"
 
 using sorvelin::skin::ApplyTheme;
 using sorvelin::skin::ParseSkinImage;
@@ -369,5 +370,17 @@ class SkinThemeTest : public QObject {
   }
 };
 
-QTEST_MAIN(SkinThemeTest)
+// Qt Test's own main, which also lets Qt's pool threads end before the process does.
+int main(int argc, char** argv) {
+  int result = 0;
+  {
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    SkinThemeTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    result = QTest::qExec(&test, argc, argv);
+  }
+  sorvelin::testing::WaitForQtPoolThreadsToEnd();
+  return result;
+}
 #include "skin_theme_test.moc"
