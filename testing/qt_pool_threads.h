@@ -13,8 +13,9 @@ namespace sorvelin::testing {
 // Whether a thread of this process still carries the name Qt gives the threads of its pools.
 inline bool QtPoolThreadsRemain() {
   std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    std::ifstream comm(task.path() / "comm");  // a thread that just ended opens nothing
+  std::filesystem::directory_iterator task("/proc/self/task", error);
+  for (; !error && task != std::filesystem::directory_iterator(); task.increment(error)) {
+    std::ifstream comm(task->path() / "comm");  // a thread that just ended opens nothing
     std::string name;
     if (std::getline(comm, name) && name == "Thread (pooled)") {
       return true;
