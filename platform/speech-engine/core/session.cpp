@@ -273,7 +273,6 @@ void Session::CodeAll() {
     if (!bytes.empty()) {
       output_unread_ += bytes.size();
       output_.push_back(std::move(bytes));
-      bytes = {};
       last_progress_ = Clock::now();
     }
     if (last) {
