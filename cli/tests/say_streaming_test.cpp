@@ -204,7 +204,10 @@ TEST_F(StreamingTest, PlaysALongTextToItsEnd) {
   timer.start();
   const Outcome outcome = Say({"-f", "book.txt", "--jobs", "2", "--play"});
   ASSERT_EQ(outcome.exit_code, kExitOk) << outcome;
-  EXPECT_GE(static_cast<double>(timer.elapsed()) / 1000, seconds);
+  // The sound server takes up to a sink buffer (a quarter second) of samples ahead of playing
+  // them, so the run may end that much before the speech's length; a program that did not wait
+  // would end some two seconds (the player's queue) before it.
+  EXPECT_GE(static_cast<double>(timer.elapsed()) / 1000, seconds - 0.25);
 }
 
 // A worker killed in the middle of the run: the run ends with a message naming the piece and how
